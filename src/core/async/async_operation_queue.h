@@ -1,0 +1,104 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/async/async_operation_handle.h"
+
+namespace varnex::async {
+
+template <typename Op>
+class async_operation_queue;
+
+// An operation kept by an async_operation_queue: it runs its action once when its delivery
+// comes, unless cancelled, and is deleted by whichever of delivery and release comes second.
+template <typename Op>
+class async_operation_base : public abstract_async_operation {
+ public:
+  async_operation_base(std::function<void()> action, async_operation_queue<Op>* queue)
+      : action_(std::move(action)), queue_(queue) {}
+
+  void cancel() override { cancelled_ = true; }
+
+  void release_operation() override {
+    released_ = true;
+    if (done_) queue_->erase(static_cast<Op*>(this));  // deletes this
+  }
+
+  bool cancelled() const { return cancelled_; }
+  bool released() const { return released_; }
+  bool done() const { return done_; }
+
+ private:
+  friend class async_operation_queue<Op>;
+
+  std::function<void()> action_;
+  async_operation_queue<Op>* queue_;
+  bool cancelled_ = false;
+  bool released_ = false;
+  bool done_ = false;
+};
+
+// The event queue's operation type.
+class simple_async_operation : public async_operation_base<simple_async_operation> {
+ public:
+  using async_operation_base::async_operation_base;
+};
+
+// Owns its operations in creation order until each has been both delivered and released.
+template <typename Op>
+class async_operation_queue {
+ public:
+  // A delivery runs one operation; the back end calls it exactly once, later.
+  using delivery = std::function<void()>;
+
+  async_operation_queue() = default;
+  async_operation_queue(const async_operation_queue&) = delete;
+  async_operation_queue& operator=(const async_operation_queue&) = delete;
+  // Pending operations are deleted in list order without running; their deliveries, if a
+  // back end still holds them, find the queue gone and do nothing.
+  virtual ~async_operation_queue() {
+    alive_.reset();
+    for (auto& op : operations_) op.reset();
+  }
+
+  std::size_t size() const { return operations_.size(); }
+
+ protected:
+  template <typename Starter>
+  operation_handle start(std::function<void()> action, Starter&& starter) {
+    auto owned = std::make_unique<Op>(std::move(action), this);
+    Op* op = owned.get();
+    operations_.push_back(std::move(owned));
+    // The back end may hold the delivery past the queue's end (a posted event, a timer), so
+    // the delivery checks that the queue still lives before touching it.
+    std::weak_ptr<void> alive = alive_;
+    std::forward<Starter>(starter)(delivery([this, op, alive] {
+      if (!alive.expired()) deliver(op);
+    }));
+    return operation_handle(op);
+  }
+
+ private:
+  friend class async_operation_base<Op>;
+
+  void deliver(Op* op) {
+    // Dropping the handle inside the action only marks the operation; it is erased below.
+    if (!op->cancelled_ && op->action_) op->action_();
+    op->done_ = true;
+    if (op->released_) erase(op);
+  }
+
+  void erase(Op* op) {
+    auto it = std::find_if(operations_.begin(), operations_.end(),
+                           [op](const auto& p) { return p.get() == op; });
+    if (it != operations_.end()) operations_.erase(it);
+  }
+
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  std::vector<std::unique_ptr<Op>> operations_;
+};
+
+}  // namespace varnex::async

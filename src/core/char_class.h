@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/wide_string.h"
+
+namespace varnex::chars {
+
+// The one character classifier of the system (selection, find and the text difference).
+// It never depends on the process locale, so results are the same on every machine.
+
+// Letters and digits of any script, and '_'. A lone surrogate unit is never one.
+bool is_word_char(wchar c);
+// White space of any kind, including U+00A0 and U+3000.
+bool is_space(wchar c);
+// Punctuation and symbols: printable, not a word character, not white space.
+bool is_punct(wchar c);
+// Simple one-to-one lower-case mapping; characters without one map to themselves.
+wchar to_lower(wchar c);
+wstring to_lower(wstring_view text);
+
+}  // namespace varnex::chars
