@@ -13,14 +13,14 @@ void qt_event_queue_impl::post_action(const std::function<void()>& delivery) {
 }
 
 int qt_event_queue_impl::clamp_delay(std::chrono::milliseconds delay) {
-  const auto count = delay.count();
-  return static_cast<int>(std::clamp<decltype(delay.count())>(count, 0, std::numeric_limits<int>::max()));
+  using rep = std::chrono::milliseconds::rep;
+  return static_cast<int>(std::clamp<rep>(delay.count(), 0, std::numeric_limits<int>::max()));
 }
 
 void qt_event_queue_impl::post_action_delayed(std::chrono::milliseconds delay,
                                               const std::function<void()>& delivery) {
   const int ms = clamp_delay(delay);
-  QTimer::singleShot(ms, ms >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer, delivery);
+  QTimer::singleShot(ms, timer_type(ms), delivery);
 }
 
 }  // namespace varnex::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include "core/async/event_queue_impl.h"
 
 namespace varnex::ui {
@@ -19,6 +21,10 @@ class qt_event_queue_impl : public async::event_queue_impl {
   // Qt timers take an int: longer delays are clamped rather than wrapped, negative ones run
   // at once (on the next turn of the loop).
   static int clamp_delay(std::chrono::milliseconds delay);
+  // Long waits may drift a little for the sake of fewer wake-ups.
+  static Qt::TimerType timer_type(int delay_ms) {
+    return delay_ms >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer;
+  }
 
  private:
   ui_application& app_;

@@ -11,7 +11,7 @@ void ui_application::post(const std::function<void()>& function) {
 }
 
 bool ui_application::event(QEvent* e) {
-  if (e->type() == callback_event::type) {
+  if (e->type() == callback_event::event_type) {
     static_cast<callback_event*>(e)->run();
     return true;
   }

@@ -9,10 +9,10 @@ namespace varnex::ui {
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
 class callback_event : public QEvent {
  public:
-  static constexpr QEvent::Type type = QEvent::User;
+  static constexpr QEvent::Type event_type = QEvent::User;
 
   explicit callback_event(std::function<void()> function)
-      : QEvent(type), function_(std::move(function)) {}
+      : QEvent(event_type), function_(std::move(function)) {}
 
   void run() const {
     if (function_) function_();

@@ -1,0 +1,150 @@
+#include "core/async/event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/async/async_result.h"
+#include "manual_event_queue_impl.h"
+
+using namespace std::chrono_literals;
+using varnex::async::event_queue;
+using varnex::async::operation_handle;
+
+namespace {
+
+// Counts cancel and release calls to check the handle's duty of exactly one of each.
+struct counting_operation : varnex::async::abstract_async_operation {
+  std::vector<std::string>* calls;
+  explicit counting_operation(std::vector<std::string>* c) : calls(c) {}
+  void cancel() override { calls->push_back("cancel"); }
+  void release_operation() override { calls->push_back("release"); }
+};
+
+class event_queue_test : public ::testing::Test {
+ protected:
+  std::shared_ptr<varnex::test::manual_deliveries> backend =
+      std::make_shared<varnex::test::manual_deliveries>();
+  std::optional<event_queue> queue{
+      std::in_place, std::make_unique<varnex::test::manual_event_queue_impl>(backend)};
+  std::vector<int> ran;
+};
+
+}  // namespace
+
+TEST(async_result_test, success_and_failure_shapes) {
+  auto ok = varnex::async::async_result<int>::success(7);
+  EXPECT_TRUE(ok.ok());
+  EXPECT_EQ(ok.value(), 7);
+  EXPECT_TRUE(ok.error().empty());
+
+  auto bad = varnex::async::async_result<int>::failure(u"boom");
+  EXPECT_FALSE(bad.ok());
+  EXPECT_FALSE(bad.optional_value().has_value());
+  EXPECT_EQ(bad.error(), u"boom");
+
+  EXPECT_TRUE(varnex::async::async_result<void>::success().ok());
+  auto void_bad = varnex::async::async_result<void>::failure(u"x");
+  EXPECT_FALSE(void_bad.ok());
+  EXPECT_EQ(void_bad.error(), u"x");
+}
+
+TEST(async_operation_handle_test, cancels_then_releases_exactly_once) {
+  std::vector<std::string> calls;
+  counting_operation a(&calls), b(&calls);
+  {
+    operation_handle h(&a);
+    operation_handle moved(std::move(h));
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(calls.empty());
+    moved = std::move(moved);  // self-assignment: nothing happens
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(moved.get(), &a);
+    moved = operation_handle(&b);  // reassignment gives up a first
+    EXPECT_EQ(calls, (std::vector<std::string>{"cancel", "release"}));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"cancel", "release", "cancel", "release"}));
+}
+
+TEST_F(event_queue_test, posts_run_later_in_posting_order) {
+  operation_handle nested;
+  auto h1 = queue->post_action([&] { ran.push_back(1); });
+  auto h2 = queue->post_action([&] {
+    ran.push_back(2);
+    // Posted from inside a running action: runs after this delivery has returned.
+    nested = queue->post_action([&] { ran.push_back(4); });
+    ran.push_back(3);
+  });
+  EXPECT_TRUE(ran.empty());  // never inside the posting call
+  backend->run_all();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(event_queue_test, discarded_handle_cancels_and_delivery_frees_the_operation) {
+  (void)queue->post_action([&] { ran.push_back(1); });
+  EXPECT_EQ(queue->size(), 1u);  // stays until its delivery comes
+  backend->run_all();
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(queue->size(), 0u);
+}
+
+TEST_F(event_queue_test, reassigning_a_member_handle_runs_only_the_newer_action) {
+  operation_handle member = queue->post_action([&] { ran.push_back(1); });
+  member = queue->post_action([&] { ran.push_back(2); });
+  backend->run_all();
+  EXPECT_EQ(ran, (std::vector<int>{2}));
+  EXPECT_EQ(queue->size(), 1u);  // the newer one is done but still held
+  member.reset();
+  EXPECT_EQ(queue->size(), 0u);
+}
+
+TEST_F(event_queue_test, handle_dropped_inside_its_own_action_lets_it_finish) {
+  operation_handle self;
+  self = queue->post_action([&] {
+    ran.push_back(1);
+    self.reset();
+    EXPECT_EQ(queue->size(), 1u);  // not deleted while running
+    ran.push_back(2);
+  });
+  backend->run_all();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(queue->size(), 0u);
+}
+
+TEST_F(event_queue_test, cancel_after_the_action_ran_changes_nothing) {
+  operation_handle h = queue->post_action([&] { ran.push_back(1); });
+  backend->run_all();
+  h.get()->cancel();
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+  EXPECT_EQ(queue->size(), 1u);
+}
+
+TEST_F(event_queue_test, empty_action_completes_normally) {
+  operation_handle h = queue->post_action({});
+  backend->run_all();
+  h.reset();
+  EXPECT_EQ(queue->size(), 0u);
+}
+
+TEST_F(event_queue_test, delayed_post_hands_its_delay_unchanged) {
+  operation_handle h = queue->post_action_delayed(60000ms, [&] { ran.push_back(1); });
+  ASSERT_EQ(backend->delayed.size(), 1u);
+  EXPECT_EQ(backend->delayed[0].first, 60000ms);
+  EXPECT_TRUE(backend->immediate.empty());
+  backend->delayed[0].second();
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+}
+
+TEST_F(event_queue_test, destruction_deletes_pending_operations_and_late_deliveries_do_nothing) {
+  (void)queue->post_action([&] { ran.push_back(1); });
+  operation_handle delayed = queue->post_action_delayed(5ms, [&] { ran.push_back(2); });
+  delayed.reset();  // handles must be dropped before their queue
+  queue.reset();
+  EXPECT_TRUE(backend->destroyed);
+  // A back end that still holds deliveries (a posted event, a timer) must find them inert.
+  backend->run_all();
+  backend->delayed[0].second();
+  EXPECT_TRUE(ran.empty());
+}
