@@ -15,7 +15,9 @@ locale_t utf8_locale() {
   return loc;
 }
 
-bool is_surrogate(wchar c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(wchar c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -43,12 +45,13 @@ wchar to_lower(wchar c) {
   const wint_t lower = towlower_l(static_cast<wint_t>(c), utf8_locale());
   // Keep the mapping inside the basic plane so lengths never change.
   return lower <= 0xFFFF && !is_surrogate(static_cast<wchar>(lower)) ? static_cast<wchar>(lower)
-                                                                      : c;
+                                                                     : c;
 }
 
 wstring to_lower(wstring_view text) {
   wstring out(text);
-  for (auto& c : out) c = to_lower(c);
+  for (auto& c : out)
+    c = to_lower(c);
   return out;
 }
 

@@ -4,7 +4,9 @@ namespace varnex {
 
 string_converter* string_converter::instance_ = nullptr;
 
-string_converter::string_converter() : previous_(instance_) { instance_ = this; }
+string_converter::string_converter() : previous_(instance_) {
+  instance_ = this;
+}
 
 string_converter::~string_converter() {
   if (instance_ == this) {
@@ -20,7 +22,9 @@ string_converter::~string_converter() {
   }
 }
 
-string_converter* string_converter::instance() { return instance_; }
+string_converter* string_converter::instance() {
+  return instance_;
+}
 
 wstring string_from_utf8(const std::string& text) {
   return string_converter::instance()->string_from_utf8(text);

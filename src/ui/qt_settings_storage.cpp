@@ -31,7 +31,8 @@ bool qt_settings_storage::try_read_wstring(const std::string& key, wstring& valu
 }
 
 void qt_settings_storage::write_string(const std::string& key, const std::string& value) {
-  settings_.setValue(qt_key(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+  settings_.setValue(qt_key(key),
+                     QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
 }
 
 void qt_settings_storage::write_wstring(const std::string& key, const wstring& value) {

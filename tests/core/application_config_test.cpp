@@ -21,11 +21,21 @@ class utf8_converter : public varnex::string_converter {
       unsigned char c = s[i];
       char32_t cp;
       int n;
-      if (c < 0x80) { cp = c; n = 1; }
-      else if (c >> 5 == 6) { cp = c & 0x1F; n = 2; }
-      else if (c >> 4 == 14) { cp = c & 0x0F; n = 3; }
-      else { cp = c & 0x07; n = 4; }
-      for (int k = 1; k < n; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      if (c < 0x80) {
+        cp = c;
+        n = 1;
+      } else if (c >> 5 == 6) {
+        cp = c & 0x1F;
+        n = 2;
+      } else if (c >> 4 == 14) {
+        cp = c & 0x0F;
+        n = 3;
+      } else {
+        cp = c & 0x07;
+        n = 4;
+      }
+      for (int k = 1; k < n; ++k)
+        cp = (cp << 6) | (s[i + k] & 0x3F);
       i += n;
       if (cp >= 0x10000) {
         cp -= 0x10000;
@@ -52,7 +62,8 @@ struct parse_outcome {
 parse_outcome parse(varnex::application_config& config, std::vector<std::string> args) {
   args.insert(args.begin(), "penlark");
   std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
+  for (auto& a : args)
+    argv.push_back(a.c_str());
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   int code = 0;
@@ -136,9 +147,9 @@ TEST_F(application_config_test, openai_without_key_is_the_one_error) {
 }
 
 TEST_F(application_config_test, values_prefixes_and_ignored_words) {
-  auto result = parse(config, {"stray", "--fake", "--unknown-option", "--openai", "--openai-key",
-                               "sk-\xc3\xa9", "--openai-model=gpt-x", "--server-url",
-                               "http://127.0.0.1:8080/api"});
+  auto result = parse(
+      config, {"stray", "--fake", "--unknown-option", "--openai", "--openai-key", "sk-\xc3\xa9",
+               "--openai-model=gpt-x", "--server-url", "http://127.0.0.1:8080/api"});
   EXPECT_EQ(result.code, 0);
   EXPECT_TRUE(config.fake_cloud());
   EXPECT_TRUE(config.openai_enabled());
@@ -157,11 +168,11 @@ TEST_F(application_config_test, key_and_model_without_openai_change_nothing) {
 
 TEST_F(application_config_test, option_library_errors_are_thrown) {
   const std::vector<std::vector<std::string>> rows = {
-      {"--server-url"},               // value missing
-      {"--fake-cloud=yes"},           // value given to a switch
+      {"--server-url"},                  // value missing
+      {"--fake-cloud=yes"},              // value given to a switch
       {"--fake-cloud", "--fake-cloud"},  // given twice
-      {"--open"},                     // prefix of openai, openai-key and openai-model
-      {"--log"},                      // prefix of log-level and log-file
+      {"--open"},                        // prefix of openai, openai-key and openai-model
+      {"--log"},                         // prefix of log-level and log-file
   };
   for (const auto& args : rows) {
     varnex::application_config c;
@@ -205,9 +216,10 @@ TEST_F(application_config_test, json_reader) {
   EXPECT_FALSE(model_only.openai_enabled());
 
   varnex::application_config full;
-  EXPECT_TRUE(full.read_json_string(
-                      R"({"fake_cloud": true, "server_url": "https://h/api", "openai": {"key": "k"}})")
-                  .ok);
+  EXPECT_TRUE(
+      full.read_json_string(
+              R"({"fake_cloud": true, "server_url": "https://h/api", "openai": {"key": "k"}})")
+          .ok);
   EXPECT_TRUE(full.fake_cloud());
   EXPECT_EQ(full.server_url(), u"https://h/api");
   EXPECT_TRUE(full.openai_enabled());
@@ -216,9 +228,7 @@ TEST_F(application_config_test, json_reader) {
 
 TEST_F(application_config_test, json_file_reader) {
   const std::string path = testing::TempDir() + "penlark_config_test.json";
-  {
-    std::ofstream(path) << R"({"fake_cloud": true})";
-  }
+  { std::ofstream(path) << R"({"fake_cloud": true})"; }
   EXPECT_TRUE(config.read_json_file(path).ok);
   EXPECT_TRUE(config.fake_cloud());
   std::remove(path.c_str());

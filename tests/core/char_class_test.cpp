@@ -12,12 +12,15 @@ TEST(char_class_test, classes_of_representative_characters) {
     bool word, space, punct;
   };
   const row rows[] = {
-      {u'a', true, false, false},    {u'Z', true, false, false},     {u'7', true, false, false},
-      {u'_', true, false, false},    {u'\u00e9', true, false, false}, {u'\u00df', true, false, false},
-      {u'\u4e2d', true, false, false}, {u' ', false, true, false},    {u'\t', false, true, false},
-      {u'\n', false, true, false},   {u'\u00a0', false, true, false}, {u'\u3000', false, true, false},
-      {u',', false, false, true},    {u'.', false, false, true},      {u'{', false, false, true},
-      {0xD83D, false, false, false}, {0xDE00, false, false, false},  // lone surrogates
+      {u'a', true, false, false},      {u'Z', true, false, false},
+      {u'7', true, false, false},      {u'_', true, false, false},
+      {u'\u00e9', true, false, false}, {u'\u00df', true, false, false},
+      {u'\u4e2d', true, false, false}, {u' ', false, true, false},
+      {u'\t', false, true, false},     {u'\n', false, true, false},
+      {u'\u00a0', false, true, false}, {u'\u3000', false, true, false},
+      {u',', false, false, true},      {u'.', false, false, true},
+      {u'{', false, false, true},      {0xD83D, false, false, false},
+      {0xDE00, false, false, false},  // lone surrogates
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.c));

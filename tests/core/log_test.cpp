@@ -29,12 +29,15 @@ level_enum level_after(const char16_t* config, const std::string& name) {
 
 TEST(log_test, level_words) {
   const std::pair<const char16_t*, level_enum> rows[] = {
-      {u"trace", lvl::trace}, {u"debug", lvl::debug},   {u"info", lvl::info},
-      {u"warning", lvl::warn}, {u"warn", lvl::warn},    {u"error", lvl::err},
-      {u"err", lvl::err},     {u"critical", lvl::critical}, {u"off", lvl::off},
-      {u"INFO", lvl::off},    {u"", lvl::off},          {u"verbose", lvl::off},
+      {u"trace", lvl::trace}, {u"debug", lvl::debug},
+      {u"info", lvl::info},   {u"warning", lvl::warn},
+      {u"warn", lvl::warn},   {u"error", lvl::err},
+      {u"err", lvl::err},     {u"critical", lvl::critical},
+      {u"off", lvl::off},     {u"INFO", lvl::off},
+      {u"", lvl::off},        {u"verbose", lvl::off},
   };
-  for (const auto& [word, level] : rows) EXPECT_EQ(varnex::log::parse_level(word), level);
+  for (const auto& [word, level] : rows)
+    EXPECT_EQ(varnex::log::parse_level(word), level);
 }
 
 TEST(log_test, prefix_levels_and_defaults) {
@@ -50,9 +53,9 @@ TEST(log_test, prefix_levels_and_defaults) {
       {u"cloud:trace,warning", "http", lvl::warn},
       {u"text:debug,text/agent:error", "text/agent", lvl::err},
       {u"text:debug,text/agent:error", "textual", lvl::debug},  // plain prefix, not a path
-      {u"cloud:debug,cloud:error", "cloud", lvl::err},           // later item wins
-      {u"debug,", "http", lvl::debug},                           // final comma adds nothing
-      {u"debug,,", "http", lvl::off},                            // empty item means off
+      {u"cloud:debug,cloud:error", "cloud", lvl::err},          // later item wins
+      {u"debug,", "http", lvl::debug},                          // final comma adds nothing
+      {u"debug,,", "http", lvl::off},                           // empty item means off
       {u"debug,,info", "http", lvl::info},
       {u",debug", "http", lvl::debug},
       {u"cloud:", "cloud", lvl::off},

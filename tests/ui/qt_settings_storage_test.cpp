@@ -4,8 +4,8 @@
 
 TEST(qt_settings_storage_test, keys_and_values_round_trip) {
   varnex::ui::qt_settings_storage s;
-  const std::vector<std::string> keys = {
-      "user", "with blanks in it", "n\xc3\xa4me/\xe4\xb8\xad", "file_documents//tmp/a b.txt/chat_id"};
+  const std::vector<std::string> keys = {"user", "with blanks in it", "n\xc3\xa4me/\xe4\xb8\xad",
+                                         "file_documents//tmp/a b.txt/chat_id"};
   for (const auto& key : keys) {
     SCOPED_TRACE(key);
     s.write_wstring(key, u"v\u00e9 \U0001F600");

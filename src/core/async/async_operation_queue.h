@@ -61,7 +61,8 @@ class async_operation_queue {
   // back end still holds them, find the queue gone and do nothing.
   virtual ~async_operation_queue() {
     alive_.reset();
-    for (auto& op : operations_) op.reset();
+    for (auto& op : operations_)
+      op.reset();
   }
 
   std::size_t size() const { return operations_.size(); }

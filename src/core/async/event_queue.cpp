@@ -5,7 +5,9 @@ namespace varnex::async {
 event_queue::event_queue(std::unique_ptr<event_queue_impl> impl) : impl_(std::move(impl)) {}
 
 // The back end goes first, then the base deletes what is left in list order.
-event_queue::~event_queue() { impl_.reset(); }
+event_queue::~event_queue() {
+  impl_.reset();
+}
 
 operation_handle event_queue::post_action(const std::function<void()>& action) {
   return start(action, [this](const delivery& d) { impl_->post_action(d); });

@@ -20,7 +20,8 @@ struct config {
 
 config make_default_config() {
   config c;
-  c.sinks.push_back(std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic));
+  c.sinks.push_back(
+      std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic));
   return c;
 }
 
@@ -78,7 +79,8 @@ spdlog::logger* get_logger(const char* name) {
   const config& c = g_config();
   std::shared_ptr<spdlog::logger> logger;
   if (c.sinks.empty())
-    logger = std::make_shared<spdlog::logger>(name, std::make_shared<spdlog::sinks::null_sink_mt>());
+    logger =
+        std::make_shared<spdlog::logger>(name, std::make_shared<spdlog::sinks::null_sink_mt>());
   else
     logger = std::make_shared<spdlog::logger>(name, c.sinks.begin(), c.sinks.end());
   logger->set_level(level_for(name, c));

@@ -24,12 +24,12 @@ spdlog::level::level_enum parse_level(wstring_view word);
 }  // namespace varnex::log
 
 // Log through a named logger with the call's source location.
-#define VARNEX_LOG(name, lvl, ...)                                                          \
-  do {                                                                                      \
-    ::spdlog::logger* varnex_logger_ = ::varnex::log::get_logger(name);                     \
-    if (varnex_logger_->should_log(lvl))                                                    \
+#define VARNEX_LOG(name, lvl, ...)                                                        \
+  do {                                                                                    \
+    ::spdlog::logger* varnex_logger_ = ::varnex::log::get_logger(name);                   \
+    if (varnex_logger_->should_log(lvl))                                                  \
       varnex_logger_->log(::spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, lvl, \
-                          __VA_ARGS__);                                                     \
+                          __VA_ARGS__);                                                   \
   } while (false)
 
 #define VARNEX_LOG_TRACE(name, ...) VARNEX_LOG(name, ::spdlog::level::trace, __VA_ARGS__)

@@ -1,6 +1,6 @@
+#include <spdlog/common.h>
 #include <boost/program_options/errors.hpp>
 #include <iostream>
-#include <spdlog/common.h>
 
 #include "core/application_config.h"
 #include "core/log/log.h"
