@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tmvc/simple_text_model.h"
+#include "tmvc/text_algorithms.h"
+
+namespace {
+
+using model = tmvc::basic_simple_text_model<char16_t>;
+using tmvc::position;
+using tmvc::range;
+
+std::u16string dump(const model& m) {
+  return tmvc::characters_str(m, {{0, 0}, tmvc::impl::end_of_text(m)});
+}
+
+void load(model& m, std::u16string_view text) { tmvc::model_insert(m, {0, 0}, text); }
+
+// Records every model signal as "name from-to".
+struct recorder {
+  explicit recorder(model& m) {
+    const auto hook = [this](auto& sig, const char* name) {
+      conns.emplace_back(sig.connect([this, name](const range& r) {
+        log.push_back(std::string(name) + " " + std::to_string(r.start.line) + "," +
+                      std::to_string(r.start.column) + "-" + std::to_string(r.end.line) + "," +
+                      std::to_string(r.end.column));
+      }));
+    };
+    hook(m.before_insert, "before_insert");
+    hook(m.after_inserted, "after_inserted");
+    hook(m.after_inserted_late, "after_inserted_late");
+    hook(m.before_erase, "before_erase");
+    hook(m.after_erased, "after_erased");
+    hook(m.after_erased_late, "after_erased_late");
+    hook(m.before_replace, "before_replace");
+    hook(m.after_replaced, "after_replaced");
+  }
+  std::vector<std::string> log;
+  std::vector<boost::signals2::scoped_connection> conns;
+};
+
+TEST(text_model, new_model_has_one_empty_line) {
+  model m;
+  EXPECT_EQ(m.lines_size(), 1u);
+  EXPECT_EQ(m.line_size(0), 0u);
+  EXPECT_EQ(tmvc::impl::end_of_text(m), (position{0, 0}));
+  EXPECT_THROW(m.char_at({0, 0}), std::out_of_range);
+}
+
+TEST(text_model, split_rules) {
+  using tmvc::impl::split_chars_to_lines;
+  const auto lines = [](std::u16string_view s) {
+    std::vector<std::u16string> out;
+    for (auto& l : split_chars_to_lines(s)) out.emplace_back(l.begin(), l.end());
+    return out;
+  };
+  EXPECT_EQ(lines(u""), (std::vector<std::u16string>{u""}));
+  EXPECT_EQ(lines(u"a\r\nb"), (std::vector<std::u16string>{u"a", u"b"}));
+  EXPECT_EQ(lines(u"a\rb"), (std::vector<std::u16string>{u"ab"}));
+  EXPECT_EQ(lines(u"a\n\nb\n"), (std::vector<std::u16string>{u"a", u"", u"b", u""}));
+  EXPECT_EQ(lines(u"a\u2029b"), (std::vector<std::u16string>{u"a", u"b"}));
+}
+
+TEST(text_model, insert_protocol_and_ranges) {
+  model m;
+  recorder rec(m);
+  const range r = tmvc::model_insert(m, {0, 0}, std::u16string_view(u"a\r\nb"));
+  EXPECT_EQ(r, (range{{0, 0}, {1, 1}}));
+  EXPECT_EQ(dump(m), u"a\nb");
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"before_insert 0,0-1,1", "after_inserted 0,0-1,1",
+                                                "after_inserted_late 0,0-1,1"}));
+  // Before the storage changes, before_insert sees the old text.
+  model m2;
+  load(m2, u"hello");
+  std::u16string seen;
+  auto c = m2.before_insert.connect([&](const range&) { seen = dump(m2); });
+  EXPECT_EQ(tmvc::model_insert(m2, {0, 2}, std::u16string_view(u"A\nB")), (range{{0, 2}, {1, 1}}));
+  EXPECT_EQ(seen, u"hello");
+  EXPECT_EQ(dump(m2), u"heA\nBllo");
+
+  model m3;
+  load(m3, u"abc");
+  EXPECT_EQ(tmvc::model_insert(m3, {0, 3}, std::u16string_view(u"x\n")), (range{{0, 3}, {1, 0}}));
+  EXPECT_EQ(m3.lines_size(), 2u);
+  EXPECT_EQ(dump(m3), u"abcx\n");
+}
+
+TEST(text_model, lone_carriage_return_runs_the_protocol_with_an_empty_range) {
+  model m;
+  load(m, u"ab");
+  recorder rec(m);
+  EXPECT_EQ(tmvc::model_insert(m, {0, 1}, std::u16string_view(u"\r")), (range{{0, 1}, {0, 1}}));
+  EXPECT_EQ(rec.log.size(), 3u);
+  EXPECT_EQ(dump(m), u"ab");
+  rec.log.clear();
+  tmvc::model_insert(m, {0, 1}, std::u16string_view(u""));
+  tmvc::model_erase(m, {{0, 1}, {0, 1}});
+  tmvc::model_replace(m, {0, 1}, std::u16string_view(u""));
+  EXPECT_TRUE(rec.log.empty());
+}
+
+TEST(text_model, erase_joins_lines_and_replace_overwrites) {
+  model m;
+  load(m, u"abcd\nefgh\nijkl");
+  recorder rec(m);
+  tmvc::model_erase(m, {{0, 3}, {2, 1}});
+  EXPECT_EQ(dump(m), u"abcjkl");
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"before_erase 0,3-2,1", "after_erased 0,3-2,1",
+                                                "after_erased_late 0,3-2,1"}));
+  rec.log.clear();
+  tmvc::model_replace(m, {0, 1}, std::u16string_view(u"XY"));
+  EXPECT_EQ(dump(m), u"aXYjkl");
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"before_replace 0,1-0,3", "after_replaced 0,1-0,3"}));
+  // An overwrite that would run past the line end grows the line instead of writing outside it.
+  tmvc::model_replace(m, {0, 5}, std::u16string_view(u"ZZ"));
+  EXPECT_EQ(dump(m), u"aXYjkZZ");
+}
+
+TEST(text_model, advance_pos_counts_line_ends_and_stops_at_the_end) {
+  model m;
+  load(m, u"abcd\nefgh");
+  EXPECT_EQ(tmvc::advance_pos(m, {0, 2}, 0), (position{0, 2}));
+  EXPECT_EQ(tmvc::advance_pos(m, {0, 2}, 2), (position{0, 4}));
+  EXPECT_EQ(tmvc::advance_pos(m, {0, 2}, 3), (position{1, 0}));
+  EXPECT_EQ(tmvc::advance_pos(m, {0, 2}, 4), (position{1, 1}));
+  EXPECT_EQ(tmvc::advance_pos(m, {0, 2}, 7), (position{1, 4}));
+  // Past the end of the text the walk stops at the end.
+  EXPECT_EQ(tmvc::advance_pos(m, {0, 2}, 8), (position{1, 4}));
+  EXPECT_EQ(tmvc::advance_pos(m, {1, 4}, 1000), (position{1, 4}));
+  EXPECT_EQ(tmvc::impl::retreat_pos(m, {1, 1}, 2), (position{0, 4}));
+  EXPECT_EQ(tmvc::impl::retreat_pos(m, {1, 1}, 100), (position{0, 0}));
+}
+
+TEST(text_model, copying_ranges_out) {
+  model m;
+  load(m, u"abcd\nefgh");
+  EXPECT_EQ(tmvc::characters_str(m, {{0, 2}, {1, 1}}), u"cd\ne");
+  const auto v = tmvc::characters_vector(m, {{0, 2}, {1, 1}});
+  EXPECT_EQ(std::u16string(v.begin(), v.end()), u"cd\ne");
+  EXPECT_TRUE(tmvc::characters_str(m, {{1, 1}, {1, 1}}).empty());
+  EXPECT_EQ(tmvc::characters_str(m, {{0, 4}, {1, 0}}), u"\n");
+}
+
+TEST(text_model, multi_line_edits_move_line_handles) {
+  model m;
+  load(m, u"one\ntwo\nthree\nfour");
+  const auto* three = m.line_view(2).data();
+  tmvc::model_insert(m, {0, 0}, std::u16string_view(u"x\ny\nz\n"));
+  EXPECT_EQ(m.line_view(5).data(), three);
+  tmvc::model_erase(m, {{0, 0}, {3, 0}});
+  EXPECT_EQ(m.line_view(2).data(), three);
+  EXPECT_EQ(dump(m), u"one\ntwo\nthree\nfour");
+}
+
+}  // namespace

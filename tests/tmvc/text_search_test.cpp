@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tmvc/edit_controller.h"
+
+namespace {
+
+using tmvc::position;
+using tmvc::range;
+
+struct engine {
+  tmvc::basic_simple_text_model<char16_t> model;
+  tmvc::simple_single_selection_model<char16_t> selection{model};
+  tmvc::modification_history<char16_t> history;
+  tmvc::std_edit_controller<char16_t> controller{model, selection, history};
+
+  explicit engine(std::u16string_view text) { tmvc::model_insert(model, {0, 0}, text); }
+  std::u16string text() const { return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)}); }
+  void undo() {
+    history.undo([this](tmvc::modification& m) { controller.perform_undo(m); });
+  }
+};
+
+using results = std::vector<range>;
+
+TEST(text_search, scan_rules) {
+  struct row {
+    std::u16string text, search;
+    tmvc::find_options options;
+    results expected;
+  };
+  const std::vector<row> rows = {
+      {u"aaaa", u"aa", {2, 0}, {{{0, 0}, {0, 2}}, {{0, 2}, {0, 4}}}},
+      {u"cat concat cat_s cat.", u"cat", {2, 1}, {{{0, 0}, {0, 3}}, {{0, 17}, {0, 20}}}},
+      {u"ABC aBc abc", u"abc", {2, 0}, {{{0, 0}, {0, 3}}, {{0, 4}, {0, 7}}, {{0, 8}, {0, 11}}}},
+      {u"ABC aBc abc", u"abc", {1, 0}, {{{0, 8}, {0, 11}}}},
+      {u"ABC aBc abc", u"abc", {0, 0}, {{{0, 8}, {0, 11}}}},
+      {u"ABC aBc abc", u"abc", {3, 0}, {}},
+      {u"ab\ncd", u"b\nc", {2, 0}, {{{0, 1}, {1, 1}}}},
+      {u"ab\ncd", u"b\r\nc", {2, 0}, {}},
+      {u"\u00C9t\u00E9 \u00E9T\u00C9", u"\u00E9t\u00E9", {2, 1}, {{{0, 0}, {0, 3}}, {{0, 4}, {0, 7}}}},
+      {u"x\u00E9cole \u00E9cole", u"\u00E9cole", {2, 1}, {{{0, 7}, {0, 12}}}},
+      {u"a\nb", u"b", {2, 1}, {{{1, 0}, {1, 1}}}},
+      {u"ab", u"abc", {2, 0}, {}},
+      {u"abc", u"", {2, 0}, {}},
+  };
+  for (const auto& r : rows) {
+    engine e(r.text);
+    EXPECT_EQ(e.controller.find(r.search, r.options), r.expected)
+        << std::string(r.search.begin(), r.search.end());
+  }
+}
+
+TEST(text_search, edits_update_the_matches) {
+  engine e(u"one two\nthree");
+  e.controller.find(u"two", {2, 0});
+  e.controller.insert_chars({0, 0}, std::u16string_view(u"two\n"));
+  EXPECT_EQ(e.controller.find_results(), (results{{{0, 0}, {0, 3}}, {{1, 4}, {1, 7}}}));
+  e.controller.delete_chars({{1, 4}, {1, 5}});
+  EXPECT_EQ(e.controller.find_results(), (results{{{0, 0}, {0, 3}}}));
+  e.controller.replace({1, 4}, std::u16string_view(u"two"));
+  EXPECT_EQ(e.controller.find_results(), (results{{{0, 0}, {0, 3}}, {{1, 4}, {1, 7}}}));
+}
+
+// The matches after any sequence of edits equal a scan of the whole text.
+TEST(text_search, incremental_update_equals_full_scan) {
+  std::mt19937 rng(12345);
+  const std::u16string alphabet = u"aab AB_\n\u00E9\u00C9.";
+  const auto random_text = [&](std::size_t max_len) {
+    std::u16string s(std::uniform_int_distribution<std::size_t>(0, max_len)(rng), u'a');
+    for (auto& c : s) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    return s;
+  };
+  const std::vector<std::u16string> searches = {u"a", u"aa", u"ab", u"aba", u"a\na", u"b a", u"\u00E9a", u"\n", u"aaab"};
+  int edits = 0;
+  for (const auto& search : searches) {
+    for (std::uint32_t mode : {1u, 2u}) {
+      for (std::uint32_t whole : {0u, 1u}) {
+        engine e(random_text(60));
+        e.controller.find(search, {mode, whole});
+        for (int step = 0; step < 150; ++step) {
+          const auto& m = e.model;
+          const auto end = tmvc::impl::end_of_text(m);
+          const std::uint64_t total = tmvc::characters_count(m, {{0, 0}, end});
+          const auto at = [&](std::uint64_t offset) { return tmvc::advance_pos(m, {0, 0}, offset); };
+          const std::uint64_t a = std::uniform_int_distribution<std::uint64_t>(0, total)(rng);
+          switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+            case 0:
+            case 1:
+              e.controller.insert_chars(at(a), std::u16string_view(random_text(6)));
+              break;
+            case 2: {
+              const std::uint64_t b = std::min(total, a + std::uniform_int_distribution<std::uint64_t>(0, 6)(rng));
+              e.controller.delete_chars({at(a), at(b)});
+              break;
+            }
+            default: {
+              const position p = at(a);
+              const std::uint64_t room = m.line_size(p.line) - p.column;
+              if (room == 0) break;
+              std::u16string s(std::uniform_int_distribution<std::uint64_t>(1, std::min<std::uint64_t>(room, 3))(rng), u'a');
+              for (auto& c : s) c = u"aAb_"[std::uniform_int_distribution<int>(0, 3)(rng)];
+              e.controller.replace(p, std::u16string_view(s));
+              break;
+            }
+          }
+          if (step % 37 == 36) e.undo();
+          ++edits;
+          ASSERT_EQ(e.controller.find_results(), e.controller.search().full_scan(m))
+              << "search " << std::string(search.begin(), search.end()) << " step " << step;
+        }
+      }
+    }
+  }
+  EXPECT_GT(edits, 5000);
+}
+
+}  // namespace
