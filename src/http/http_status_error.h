@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "core/wide_string.h"
+#include "http/http_response.h"
+
+namespace varnex::net {
+
+// Nothing for a status from 200 to 299; otherwise the sentence the user sees for the reply:
+// the fixed message of the service's error code, the validation details, the service's own
+// "message", or a generic text with the status and the reply body (cut after 1000 units).
+std::optional<wstring> http_status_error(const http_response& response);
+
+}  // namespace varnex::net

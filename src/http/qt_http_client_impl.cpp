@@ -1,0 +1,155 @@
+#include "http/qt_http_client_impl.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QNetworkRequest>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <optional>
+
+namespace varnex::net {
+
+namespace {
+
+// Errors of the transfer itself (connection, TLS, redirects, proxies, cancellation), as
+// opposed to the ones Qt derives from an HTTP error status of a reply that arrived whole.
+// A reply with one of these is broken even if its status came: its body may be cut short.
+bool is_transport_error(QNetworkReply::NetworkError error) {
+  const int code = static_cast<int>(error);
+  if (code >= 1 && code <= 99) return true;  // network layer
+  // Proxy errors; Qt maps a 407 status to one of them, and that reply is whole.
+  return code >= 101 && code <= 199 && error != QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+async::async_result<http_response> read_reply(QNetworkReply& reply) {
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QNetworkReply::NetworkError error = reply.error();
+  if (error != QNetworkReply::NoError && (!status.isValid() || is_transport_error(error))) {
+    return async::async_result<http_response>::failure(reply.errorString().toStdU16String());
+  }
+  http_response response;
+  response.status = status.isValid() ? status.toInt() : 0;
+  // Qt joins repeated header lines into one value itself; of what it hands over, the first
+  // entry of a name wins.
+  for (const auto& [name, value] : reply.rawHeaderPairs()) {
+    response.headers.emplace(std::string(name.constData()), std::string(value.constData()));
+  }
+  const QByteArray body = reply.readAll();
+  response.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
+  return async::async_result<http_response>::success(std::move(response));
+}
+
+bool is_loopback_host(const QString& host) {
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+// A request refused before anything was sent. It reports its failure from the event loop,
+// like any other request, or the cancellation inside cancel().
+class refused_http_request : public http_request_impl {
+ public:
+  refused_http_request(wstring error, const http_completion& completion)
+      : pending_(std::make_shared<bool>(true)), completion_(completion) {
+    QTimer::singleShot(0, [pending = pending_, error = std::move(error), completion] {
+      if (!*pending) return;
+      *pending = false;
+      completion(async::async_result<http_response>::failure(error));
+    });
+  }
+  ~refused_http_request() override { *pending_ = false; }
+
+  void cancel() override {
+    if (!*pending_) return;
+    *pending_ = false;
+    const http_completion completion = completion_;
+    if (completion) completion(async::async_result<http_response>::failure(u"Operation canceled"));
+  }
+
+ private:
+  std::shared_ptr<bool> pending_;
+  http_completion completion_;
+};
+
+}  // namespace
+
+std::optional<wstring> cleartext_refusal(const QUrl& url) {
+  if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return std::nullopt;
+  if (is_loopback_host(url.host())) return std::nullopt;
+  return (QStringLiteral("Refused to send an unencrypted request to ") + url.host() +
+          QStringLiteral(": plain http is allowed only to this computer; use an https address"))
+      .toStdU16String();
+}
+
+qt_http_client_impl::qt_http_client_impl() : manager_(std::make_unique<QNetworkAccessManager>()) {
+  manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+qt_http_client_impl::~qt_http_client_impl() { manager_.reset(); }
+
+std::unique_ptr<http_request_impl> qt_http_client_impl::request(
+    http_request_type method, const std::string& url, const http_headers& headers,
+    const std::string& body, const http_completion& completion) {
+  const QUrl qurl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
+                  QUrl::TolerantMode);
+  if (auto refusal = cleartext_refusal(qurl)) {
+    return std::make_unique<refused_http_request>(std::move(*refusal), completion);
+  }
+
+  QNetworkRequest request(qurl);
+  // Qt copies the request's headers into followed redirects; keep them on the same origin.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::SameOriginRedirectPolicy);
+  for (const auto& [name, value] : headers) {
+    request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+  }
+  const QByteArray data = QByteArray::fromStdString(body);
+
+  QNetworkReply* reply = nullptr;
+  switch (method) {
+    case http_request_type::post:
+      reply = manager_->post(request, data);
+      break;
+    case http_request_type::put:
+      reply = manager_->put(request, data);
+      break;
+    case http_request_type::patch:
+      reply = manager_->sendCustomRequest(request, QByteArrayLiteral("PATCH"), data);
+      break;
+    case http_request_type::delete_:
+      reply = manager_->sendCustomRequest(request, QByteArrayLiteral("DELETE"), data);
+      break;
+    case http_request_type::get:
+    default:
+      reply = manager_->get(request);
+      break;
+  }
+
+  // Direct, and ending with the reply. The handler calls its own copy of the completion: the
+  // facade may destroy this request (and cut this connection) while the completion runs.
+  QMetaObject::Connection finished = QObject::connect(
+      reply, &QNetworkReply::finished, reply,
+      [reply, completion] {
+        const http_completion done = completion;
+        done(read_reply(*reply));
+      },
+      Qt::DirectConnection);
+  return std::make_unique<qt_http_request_impl>(reply, finished);
+}
+
+qt_http_request_impl::qt_http_request_impl(QNetworkReply* reply,
+                                           QMetaObject::Connection finished)
+    : reply_(reply), finished_(finished) {}
+
+qt_http_request_impl::~qt_http_request_impl() {
+  // A reply still running (its client is going away) must not report to a deleted request.
+  QObject::disconnect(finished_);
+  if (reply_) reply_->deleteLater();
+}
+
+void qt_http_request_impl::cancel() {
+  if (reply_) reply_->abort();
+}
+
+}  // namespace varnex::net

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "core/wide_string.h"
+#include "http/http_client_impl.h"
+
+namespace varnex::net {
+
+// Plain http would carry passwords, keys and documents in the clear, so it is allowed only
+// to this computer (localhost and loopback addresses). The error text for any other
+// http:// URL; nothing for every other URL.
+std::optional<wstring> cleartext_refusal(const QUrl& url);
+
+// The HTTP back end over Qt's network access. Every request follows only same-origin
+// redirects, so credentials in its headers never reach another host, and keeps Qt's
+// certificate checks. A plain-http URL whose host is not a loopback address is refused
+// before anything is sent. Nothing is logged here; the facade logs failures.
+class qt_http_client_impl : public http_client_impl {
+ public:
+  qt_http_client_impl();
+  // The replies still alive belong to the access manager and go with it.
+  ~qt_http_client_impl() override;
+
+  std::unique_ptr<http_request_impl> request(http_request_type method, const std::string& url,
+                                             const http_headers& headers,
+                                             const std::string& body,
+                                             const http_completion& completion) override;
+
+ private:
+  std::unique_ptr<QNetworkAccessManager> manager_;
+};
+
+// One running Qt request; owns its reply.
+class qt_http_request_impl : public http_request_impl {
+ public:
+  qt_http_request_impl(QNetworkReply* reply, QMetaObject::Connection finished);
+  // Cuts the finish handler off and hands the reply to deferred deletion: it may be inside
+  // its own finished signal right now.
+  ~qt_http_request_impl() override;
+
+  // Aborts the reply, which reports the cancellation inside this call.
+  void cancel() override;
+
+ private:
+  QPointer<QNetworkReply> reply_;
+  QMetaObject::Connection finished_;
+};
+
+}  // namespace varnex::net
