@@ -1,0 +1,155 @@
+#include "text/text_document.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tmvc/text_algorithms.h"
+
+namespace varnex::text {
+
+text_document::text_document() : selection_(model_), controller_(model_, selection_, history_) {
+  connections_.reserve(10);
+  connections_.emplace_back(model_.before_insert.connect([this](const tmvc::range& r) { before_insert(r); }));
+  connections_.emplace_back(
+      model_.after_inserted.connect([this](const tmvc::range& r) { on_model_after_inserted(r); }));
+  connections_.emplace_back(model_.before_erase.connect([this](const tmvc::range& r) { before_erase(r); }));
+  connections_.emplace_back(
+      model_.after_erased.connect([this](const tmvc::range& r) { on_model_after_erased(r); }));
+  connections_.emplace_back(model_.before_replace.connect([this](const tmvc::range& r) { before_replace(r); }));
+  connections_.emplace_back(model_.after_replaced.connect([this](const tmvc::range& r) { after_replaced(r); }));
+  connections_.emplace_back(selection_.changed.connect([this] { selection_changed(); }));
+  connections_.emplace_back(history_.can_undo_changed.connect([this] { can_undo_changed(); }));
+  connections_.emplace_back(history_.can_redo_changed.connect([this] { can_redo_changed(); }));
+  connections_.emplace_back(
+      history_.modified_changed.connect([this] { modified_changed(history_.is_modified()); }));
+}
+
+text_document::~text_document() {
+  // Listeners of the engine go first, so destroying the popups signals nothing.
+  connections_.clear();
+  popups_.clear();
+}
+
+wstring text_document::plain_text() const {
+  return tmvc::characters_str(model_, {{0, 0}, tmvc::impl::end_of_text(model_)});
+}
+
+void text_document::do_char(wchar c) {
+  // An overwrite is an erase and an insert; listeners of text_changed see it once.
+  if (controller_.overwrites_at_caret()) {
+    begin_batch_update();
+    controller_.do_char(c);
+    end_batch_update();
+    return;
+  }
+  controller_.do_char(c);
+}
+
+void text_document::undo() {
+  history_.undo([this](tmvc::modification& m) { controller_.perform_undo(m); });
+}
+
+void text_document::redo() {
+  history_.redo([this](tmvc::modification& m) { controller_.perform_redo(m); });
+}
+
+void text_document::set_modified(bool modified) {
+  if (modified) return;
+  if (history_.clear_change_counter()) modified_changed(false);
+}
+
+void text_document::set_plain_text(const wstring& text) {
+  while (!popups_.empty()) remove_popup(popups_.front().get());
+  const tmvc::position end = tmvc::impl::end_of_text(model_);
+  if (end != tmvc::position{0, 0}) tmvc::model_erase(model_, {{0, 0}, end});
+  if (!text.empty()) tmvc::model_insert(model_, {0, 0}, wstring_view(text));
+  selection_.set_pos_and_anchor({0, 0}, {0, 0});
+  // Entries recorded against the old text would edit the new one at stale places.
+  history_.clear();
+}
+
+void text_document::add_popup(std::unique_ptr<text_popup> popup) {
+  if (!popup) return;
+  text_popup* p = popup.get();
+  popups_.push_back(std::move(popup));
+  popup_added(p);
+}
+
+std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
+  auto it = std::find_if(popups_.begin(), popups_.end(),
+                         [popup](const std::unique_ptr<text_popup>& p) { return p.get() == popup; });
+  if (it == popups_.end()) return nullptr;
+  std::unique_ptr<text_popup> owner = std::move(*it);
+  popups_.erase(it);
+  popup_removed(owner.get());
+  return owner;
+}
+
+void text_document::update_popups(const tmvc::range& r, bool inserted) {
+  for (std::size_t i = 0; i < popups_.size();) {
+    text_popup* p = popups_[i].get();
+    const bool keep = inserted ? p->handle_insert(r) : p->handle_erase(r);
+    if (keep) {
+      ++i;
+      continue;
+    }
+    remove_popup(p);
+    // A listener of popup_removed may have changed the list; go on with the popup that now
+    // stands where the removed one stood.
+  }
+}
+
+text_action_result* text_document::first_action_result() const {
+  for (const auto& p : popups_)
+    if (auto* result = dynamic_cast<text_action_result*>(p.get())) return result;
+  return nullptr;
+}
+
+void text_document::accept_all() {
+  begin_batch_update();
+  while (text_action_result* result = first_action_result()) result->accept();
+  end_batch_update();
+}
+
+void text_document::reject_all() {
+  begin_batch_update();
+  while (text_action_result* result = first_action_result()) result->reject();
+  end_batch_update();
+}
+
+void text_document::end_batch_update() {
+  if (batch_depth_ > 0 && --batch_depth_ == 0) text_changed();
+}
+
+void text_document::on_model_after_inserted(const tmvc::range& r) {
+  update_popups(r, true);
+  after_inserted(r);
+  after_inserted_late(r);
+  if (batch_depth_ == 0) text_changed();
+}
+
+void text_document::on_model_after_erased(const tmvc::range& r) {
+  update_popups(r, false);
+  after_erased(r);
+  after_erased_late(r);
+  if (batch_depth_ == 0) text_changed();
+}
+
+tmvc::basic_context_menu text_document::create_context_menu() const {
+  using tmvc::standard_context_menu_action;
+  using type = tmvc::standard_context_menu_action_type;
+  tmvc::basic_context_menu menu;
+  const auto add = [&menu](type t) { menu.push_back(std::make_unique<standard_context_menu_action>(t)); };
+  const auto separator = [&menu] { menu.push_back(std::make_unique<tmvc::separator_context_menu_action>()); };
+  add(type::undo);
+  add(type::redo);
+  separator();
+  add(type::cut);
+  add(type::copy);
+  add(type::paste);
+  separator();
+  add(type::select_all);
+  return menu;
+}
+
+}  // namespace varnex::text

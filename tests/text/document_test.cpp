@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "document_fixture.h"
+
+namespace penlark_test {
+namespace {
+
+using strings = std::vector<std::string>;
+
+class document : public document_fixture {};
+
+TEST_F(document, new_document) {
+  EXPECT_EQ(doc.lines_size(), 1u);
+  EXPECT_EQ(text(), u"");
+  EXPECT_FALSE(doc.is_modified());
+  EXPECT_FALSE(doc.can_undo());
+  EXPECT_FALSE(doc.can_redo());
+  EXPECT_FALSE(doc.has_selection());
+  EXPECT_TRUE(doc.popups().empty());
+}
+
+TEST_F(document, plain_text_joins_lines_with_one_line_feed) {
+  load({u"abc", u""});
+  EXPECT_EQ(doc.lines_size(), 2u);
+  EXPECT_EQ(text(), u"abc\n");
+  EXPECT_EQ(tmvc::characters_str(doc, {{0, 1}, {1, 0}}), u"bc\n");
+}
+
+TEST_F(document, set_plain_text_loads_without_history) {
+  record();
+  doc.set_plain_text(u"a\r\nb\u2029c");
+  EXPECT_EQ(doc.lines_size(), 3u);
+  EXPECT_EQ(text(), u"a\nb\nc");
+  EXPECT_EQ(doc.pos(), (position{0, 0}));
+  EXPECT_FALSE(doc.can_undo());
+  EXPECT_FALSE(doc.is_modified());
+  // The caret follows the insert, then goes back to the start.
+  EXPECT_EQ(log, (strings{"before_insert 0,0-2,1", "after_inserted 0,0-2,1", "after_inserted_late 0,0-2,1",
+                          "text_changed", "selection_changed", "selection_changed"}));
+}
+
+TEST_F(document, set_plain_text_removes_popups_before_the_text_changes) {
+  load({u"hello world"});
+  add_popup({{0, 0}, {0, 5}});
+  add_popup({{0, 6}, {0, 11}});
+  record();
+  doc.set_plain_text(u"new");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "popup_removed");
+  EXPECT_EQ(log[1], "popup_removed");
+  EXPECT_EQ(log[2], "before_erase 0,0-0,11");
+  EXPECT_TRUE(doc.popups().empty());
+}
+
+// Entries of the old text would edit the new one at stale places, so loading drops them.
+TEST_F(document, set_plain_text_clears_the_undo_history) {
+  load({u"first text"});
+  type(u"abc");
+  doc.undo();
+  ASSERT_TRUE(doc.can_undo());
+  ASSERT_TRUE(doc.can_redo());
+  record();
+  doc.set_plain_text(u"xy");
+  EXPECT_FALSE(doc.can_undo());
+  EXPECT_FALSE(doc.can_redo());
+  EXPECT_EQ(log.back(), "can_redo_changed");
+  EXPECT_EQ(log[log.size() - 2], "can_undo_changed");
+  doc.undo();
+  doc.redo();
+  EXPECT_EQ(text(), u"xy");
+  // It was modified and stays so: no undo can lead to a saved state of another text.
+  EXPECT_TRUE(doc.is_modified());
+  doc.set_modified(false);
+  type(u"z");
+  doc.undo();
+  EXPECT_FALSE(doc.is_modified());
+}
+
+TEST_F(document, signal_order_of_a_typed_character) {
+  load({u"ab"});
+  caret({0, 1});
+  record();
+  doc.do_char(u'x');
+  EXPECT_EQ(log, (strings{"before_insert 0,1-0,2", "after_inserted 0,1-0,2", "after_inserted_late 0,1-0,2",
+                          "text_changed", "selection_changed", "can_undo_changed", "modified_changed true"}));
+  log.clear();
+  doc.do_char(u'y');
+  EXPECT_EQ(log, (strings{"before_insert 0,2-0,3", "after_inserted 0,2-0,3", "after_inserted_late 0,2-0,3",
+                          "text_changed", "selection_changed"}));
+}
+
+TEST_F(document, signal_order_of_an_erase) {
+  load({u"abcd", u"efgh"});
+  add_popup({{1, 2}, {1, 4}});
+  caret({1, 3});
+  record();
+  doc.erase({{0, 3}, {1, 1}});
+  EXPECT_EQ(log, (strings{"before_erase 0,3-1,1", "popup erase 0,3-1,1", "after_erased 0,3-1,1",
+                          "after_erased_late 0,3-1,1", "text_changed", "selection_changed", "can_undo_changed",
+                          "modified_changed true"}));
+  EXPECT_EQ(doc.popups().front()->range(), (range{{0, 4}, {0, 6}}));
+  EXPECT_EQ(doc.pos(), (position{0, 5}));
+}
+
+TEST_F(document, signal_order_of_an_in_place_replace) {
+  load({u"abcd"});
+  add_popup({{0, 0}, {0, 4}});
+  record();
+  doc.replace({0, 1}, u"XY");
+  EXPECT_EQ(text(), u"aXYd");
+  EXPECT_EQ(log, (strings{"before_replace 0,1-0,3", "after_replaced 0,1-0,3", "can_undo_changed",
+                          "modified_changed true"}));
+  doc.undo();
+  EXPECT_EQ(text(), u"abcd");
+}
+
+// The document's listeners see the new text, the new matches and the popups that already
+// follow it, but the caret where it stood before the edit.
+TEST_F(document, late_listeners_see_the_caret_before_the_edit) {
+  load({u"one two"});
+  doc.find(u"two", {});
+  caret({0, 3});
+  std::vector<position> carets;
+  std::size_t matches = 0;
+  boost::signals2::scoped_connection c1 = doc.after_inserted.connect([&](const range&) {
+    carets.push_back(doc.pos());
+    matches = doc.find_results().size();
+  });
+  boost::signals2::scoped_connection c2 = doc.after_inserted_late.connect([&](const range&) { carets.push_back(doc.pos()); });
+  doc.paste(u" two");
+  EXPECT_EQ(carets, (std::vector<position>{{0, 3}, {0, 3}}));
+  EXPECT_EQ(matches, 2u);
+  EXPECT_EQ(doc.pos(), (position{0, 7}));
+}
+
+TEST_F(document, batch_update_gives_one_text_changed) {
+  record();
+  doc.begin_batch_update();
+  doc.begin_batch_update();
+  type(u"abc");
+  doc.end_batch_update();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "text_changed"), 0);
+  doc.end_batch_update();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "text_changed"), 1);
+  EXPECT_EQ(log.back(), "text_changed");
+  log.clear();
+  doc.begin_batch_update();
+  doc.end_batch_update();
+  EXPECT_EQ(log, (strings{"text_changed"}));
+}
+
+TEST_F(document, popup_that_cannot_follow_is_removed_before_after_inserted) {
+  load({u"hello world"});
+  test_popup* inside = add_popup({{0, 0}, {0, 5}});
+  test_popup* behind = add_popup({{0, 6}, {0, 11}});
+  std::vector<varnex::text::text_popup*> removed;
+  boost::signals2::scoped_connection c = doc.popup_removed.connect([&](varnex::text::text_popup* p) {
+    removed.push_back(p);
+    log.push_back("popup_removed");
+  });
+  boost::signals2::scoped_connection c2 = doc.after_inserted.connect([&](const range&) { log.push_back("after_inserted"); });
+  doc.insert({0, 2}, u"XX");
+  EXPECT_EQ(removed, (std::vector<varnex::text::text_popup*>{inside}));
+  EXPECT_EQ(log, (strings{"popup insert 0,2-0,4", "popup_removed", "popup insert 0,2-0,4", "after_inserted"}));
+  ASSERT_EQ(doc.popups().size(), 1u);
+  EXPECT_EQ(doc.popups().front().get(), behind);
+  EXPECT_EQ(behind->range(), (range{{0, 8}, {0, 13}}));
+  behind->refuse = true;
+  doc.erase({{0, 0}, {0, 1}});
+  EXPECT_TRUE(doc.popups().empty());
+}
+
+TEST_F(document, remove_popup_and_add_popup) {
+  record();
+  auto stranger = std::make_unique<test_popup>(&doc, range{});
+  EXPECT_EQ(doc.remove_popup(stranger.get()), nullptr);
+  EXPECT_TRUE(log.empty());
+  test_popup* p = add_popup({});
+  EXPECT_EQ(log, (strings{"popup_added"}));
+  auto owner = doc.remove_popup(p);
+  EXPECT_EQ(owner.get(), p);
+  EXPECT_EQ(log.back(), "popup_removed");
+  EXPECT_FALSE(doc.has_action_results());
+}
+
+TEST_F(document, accept_all_and_reject_all) {
+  load({u"one two three"});
+  record();
+  doc.accept_all();
+  EXPECT_EQ(log, (strings{"text_changed"}));
+
+  add_popup({{0, 0}, {0, 3}});
+  add_popup({{0, 4}, {0, 7}});
+  EXPECT_TRUE(doc.has_action_results());
+  log.clear();
+  doc.accept_all();
+  EXPECT_EQ(log, (strings{"popup_removed", "popup_removed", "text_changed"}));
+  EXPECT_EQ(text(), u"one two three");
+
+  add_popup({{0, 0}, {0, 4}});
+  add_popup({{0, 8}, {0, 13}});
+  log.clear();
+  doc.reject_all();
+  EXPECT_EQ(text(), u"two ");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "text_changed"), 1);
+  EXPECT_FALSE(doc.has_action_results());
+  doc.undo();  // each rejection is its own step
+  EXPECT_EQ(text(), u"two three");
+}
+
+TEST_F(document, modified_state) {
+  record();
+  doc.set_modified(false);
+  doc.set_modified(true);
+  EXPECT_TRUE(log.empty());
+  type(u"a");
+  EXPECT_TRUE(doc.is_modified());
+  log.clear();
+  doc.set_modified(false);
+  EXPECT_EQ(log, (strings{"modified_changed false"}));
+  EXPECT_FALSE(doc.is_modified());
+  log.clear();
+  doc.undo();
+  EXPECT_EQ(log.back(), "modified_changed true");
+  doc.redo();
+  EXPECT_FALSE(doc.is_modified());
+}
+
+TEST_F(document, transactions_are_one_undo_step) {
+  load({u"hello world"});
+  {
+    auto t = doc.begin_transaction();
+    t.erase_characters({{0, 0}, {0, 5}});
+    t.insert_characters({0, 0}, std::u16string_view(u"goodbye"));
+  }
+  EXPECT_EQ(text(), u"goodbye world");
+  EXPECT_EQ(undo_entries(), 1u);
+  doc.undo();
+  EXPECT_EQ(text(), u"hello world");
+}
+
+TEST_F(document, undo_cap_and_counter) {
+  for (int i = 0; i < 1001; ++i) doc.do_char(u'x');
+  EXPECT_EQ(undo_entries(), 1000u);
+  EXPECT_EQ(doc.history().change_counter(), 1001);
+  while (doc.can_undo()) doc.undo();
+  EXPECT_EQ(text(), u"x");
+  EXPECT_TRUE(doc.is_modified());
+}
+
+TEST_F(document, context_menu_entries) {
+  using type = tmvc::standard_context_menu_action_type;
+  const auto menu = doc.create_context_menu();
+  std::vector<int> codes;
+  for (const auto& entry : menu) {
+    if (auto* a = dynamic_cast<tmvc::standard_context_menu_action*>(entry.get()))
+      codes.push_back(static_cast<int>(a->type));
+    else
+      codes.push_back(-1);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{4, 5, -1, 2, 0, 3, -1, 1}));
+  EXPECT_EQ(static_cast<int>(type::undo), 4);
+}
+
+}  // namespace
+}  // namespace penlark_test
