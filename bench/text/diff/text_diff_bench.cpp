@@ -1,0 +1,143 @@
+// Word-level text difference on rewrites of growing size.
+//
+// Budget: a 10,000-character rewrite with scattered word changes takes at most 10 ms
+// (median). No input takes much longer than the diff's one-second deadline plus the linear
+// clean-up after it: the unrelated and the periodic texts below stay near one second.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/text_diff.h"
+
+namespace {
+
+using varnex::wstring;
+
+const std::vector<wstring>& vocabulary() {
+  static const std::vector<wstring> words = {
+      u"the",     u"quick",    u"brown",   u"fox",     u"jumps",   u"over",   u"lazy",
+      u"dog",     u"and",      u"then",    u"writes",  u"a",       u"letter", u"to",
+      u"its",     u"friend",   u"caf\u00e9", u"na\u00efve", u"editor", u"text", u"change",
+      u"word",    u"sentence", u"with",    u"some",    u"more",    u"of",     u"it"};
+  return words;
+}
+
+// Prose of about `size` units; lines of about 80 units when `lines` is set, one paragraph
+// otherwise.
+wstring prose(std::size_t size, bool lines, std::mt19937& rng) {
+  const auto& words = vocabulary();
+  wstring out;
+  std::size_t line_length = 0;
+  while (out.size() < size) {
+    const wstring& w = words[rng() % words.size()];
+    out += w;
+    line_length += w.size();
+    if (rng() % 12 == 0) out += u',';
+    if (lines && line_length > 80) {
+      out += u".\n";
+      line_length = 0;
+    } else {
+      out += u' ';
+      ++line_length;
+    }
+  }
+  return out;
+}
+
+// The same text with `edits` words replaced at scattered places.
+wstring rewrite(wstring text, int edits, std::mt19937& rng) {
+  const auto& words = vocabulary();
+  for (int e = 0; e < edits; ++e) {
+    std::size_t at = rng() % text.size();
+    while (at < text.size() && text[at] != u' ') ++at;
+    if (at >= text.size()) continue;
+    ++at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != u' ' && text[end] != u'\n') ++end;
+    text.replace(at, end - at, words[rng() % words.size()] + u"s");
+  }
+  return text;
+}
+
+void run(benchmark::State& state, const wstring& a, const wstring& b) {
+  std::size_t count = 0;
+  for (auto _ : state) {
+    auto r = varnex::text::text_diff::compute(a, b);
+    count = r.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["replacements"] = static_cast<double>(count);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (a.size() + b.size()) * 2));
+}
+
+// Arguments: size in units, edits per 1,000 units (0 means five edits in all), lines or not.
+void bm_rewrite(benchmark::State& state) {
+  std::mt19937 rng(42);
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const bool lines = state.range(2) != 0;
+  const wstring a = prose(size, lines, rng);
+  const int edits = state.range(1) == 0 ? 5 : static_cast<int>(size / 1000 * state.range(1));
+  const wstring b = rewrite(a, edits, rng);
+  run(state, a, b);
+}
+BENCHMARK(bm_rewrite)
+    ->ArgNames({"size", "edits_per_k", "lines"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 10}, {1}})
+    ->Args({10'000, 0, 0})
+    ->Args({10'000, 10, 0})
+    ->Args({10'000, 30, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// More distinct lines than 16-bit line codes could hold.
+void bm_many_distinct_lines(benchmark::State& state) {
+  wstring a, b;
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    wstring number;
+    for (char c : std::to_string(i)) number += static_cast<char16_t>(c);
+    a += u"line " + number + u"\n";
+    b += (i % static_cast<int>(state.range(1)) == 7 ? u"changed " : u"line ") + number + u"\n";
+  }
+  run(state, a, b);
+}
+BENCHMARK(bm_many_distinct_lines)
+    ->ArgNames({"lines", "every"})
+    ->Args({70'000, 10'000})
+    ->Args({70'000, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Texts with nothing in common: the search runs into its deadline.
+void bm_unrelated(benchmark::State& state) {
+  std::mt19937 rng(1);
+  const auto size = static_cast<std::size_t>(state.range(0));
+  wstring a, b;
+  for (std::size_t i = 0; i < size; ++i) {
+    a += static_cast<char16_t>(u'a' + rng() % 26);
+    b += static_cast<char16_t>(u'a' + rng() % 26);
+  }
+  run(state, a, b);
+}
+BENCHMARK(bm_unrelated)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Periodic texts: the worst case of the half match and the overlap search.
+void bm_periodic(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  wstring a = u"x", b = u"y";
+  for (std::size_t i = 0; i < size / 2; ++i) a += u"ab";
+  for (std::size_t i = 0; i < size / 2 - size / 40; ++i) b += u"ba";
+  a += u"z";
+  b += u"w";
+  run(state, a, b);
+}
+BENCHMARK(bm_periodic)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
