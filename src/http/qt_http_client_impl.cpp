@@ -74,12 +74,21 @@ class refused_http_request : public http_request_impl {
 
 }  // namespace
 
-std::optional<wstring> cleartext_refusal(const QUrl& url) {
-  if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) return std::nullopt;
-  if (is_loopback_host(url.host())) return std::nullopt;
-  return (QStringLiteral("Refused to send an unencrypted request to ") + url.host() +
-          QStringLiteral(": plain http is allowed only to this computer; use an https address"))
-      .toStdU16String();
+std::optional<wstring> url_refusal(const QUrl& url) {
+  if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+      !is_loopback_host(url.host())) {
+    return (QStringLiteral("Refused to send an unencrypted request to ") + url.host() +
+            QStringLiteral(": plain http is allowed only to this computer; use an https address"))
+        .toStdU16String();
+  }
+  // Split where the request splits: an encoded slash stays inside its segment.
+  for (const QString& raw : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
+    const QString segment = QUrl::fromPercentEncoding(raw.toLatin1());
+    if (segment == QLatin1String(".") || segment == QLatin1String("..")) {
+      return u"Refused to send a request whose path holds a \".\" or \"..\" segment";
+    }
+  }
+  return std::nullopt;
 }
 
 qt_http_client_impl::qt_http_client_impl() : manager_(std::make_unique<QNetworkAccessManager>()) {
@@ -93,7 +102,7 @@ std::unique_ptr<http_request_impl> qt_http_client_impl::request(
     const std::string& body, const http_completion& completion) {
   const QUrl qurl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
                   QUrl::TolerantMode);
-  if (auto refusal = cleartext_refusal(qurl)) {
+  if (auto refusal = url_refusal(qurl)) {
     return std::make_unique<refused_http_request>(std::move(*refusal), completion);
   }
 

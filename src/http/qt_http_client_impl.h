@@ -13,15 +13,18 @@
 
 namespace varnex::net {
 
-// Plain http would carry passwords, keys and documents in the clear, so it is allowed only
-// to this computer (localhost and loopback addresses). The error text for any other
-// http:// URL; nothing for every other URL.
-std::optional<wstring> cleartext_refusal(const QUrl& url);
+// Why a URL is refused before anything is sent, or nothing:
+// - plain http would carry passwords, keys and documents in the clear, so it is allowed
+//   only to this computer (localhost and loopback addresses);
+// - a "." or ".." path segment (also percent-encoded, which Qt decodes) would be resolved
+//   away by Qt and send the request to another path, so an id from outside could change what
+//   a request does.
+std::optional<wstring> url_refusal(const QUrl& url);
 
 // The HTTP back end over Qt's network access. Every request follows only same-origin
 // redirects, so credentials in its headers never reach another host, and keeps Qt's
-// certificate checks. A plain-http URL whose host is not a loopback address is refused
-// before anything is sent. Nothing is logged here; the facade logs failures.
+// certificate checks. URLs that url_refusal names are refused before anything is sent; the
+// failure still arrives from the event loop. Nothing is logged here; the facade logs failures.
 class qt_http_client_impl : public http_client_impl {
  public:
   qt_http_client_impl();

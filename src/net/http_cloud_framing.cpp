@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
 #include <QUuid>
 #include <chrono>
 #include <cmath>
@@ -66,8 +65,33 @@ std::string generate_request_id() {
 }
 
 std::string to_utf8(wstring_view text) {
-  const QByteArray bytes = QStringView(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 wstring from_utf8(std::string_view text) {
@@ -83,14 +107,13 @@ std::string request_url(const wstring& server_url, wstring_view path) {
 
 wstring path_segment(wstring_view id) {
   const std::string bytes = to_utf8(id);
-  const bool dot_segment = bytes == "." || bytes == "..";
   static constexpr char hex[] = "0123456789ABCDEF";
   wstring segment;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                             (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
-                            byte == '~' || (byte == '.' && !dot_segment);
+                            byte == '~' || byte == '.';
     if (unreserved) {
       segment += static_cast<wchar>(byte);
     } else {

@@ -41,8 +41,9 @@ wstring from_utf8(std::string_view text);
 // trailing slash gives two slashes before the path.
 std::string request_url(const wstring& server_url, wstring_view path);
 // An id that came from outside, percent-encoded as one path segment so that it can never
-// change what the path does ("/", "?", "#", "%" and dot segments). Ids made of letters,
-// digits and "-._~" keep their form.
+// change what the path does ("/", "?", "#", "%" ...). Ids made of letters, digits and
+// "-._~" keep their form. A "." or ".." id stays a dot segment in any encoding (URL parsers
+// decode "%2E"); the HTTP back end refuses such paths.
 wstring path_segment(wstring_view id);
 // An integer id in a path: decimal, with a minus sign before a negative one.
 wstring path_id(std::int64_t id);

@@ -284,7 +284,7 @@ TEST_F(qt_http_test, plain_http_to_another_host_is_refused_before_sending) {
   EXPECT_FALSE(out.has_value());
 }
 
-TEST(qt_http_cleartext_test, plain_http_is_refused_unless_the_host_is_loopback) {
+TEST(qt_http_url_refusal_test, plain_http_to_other_hosts_and_dot_segments) {
   // Checked without sending anything: the suite talks to 127.0.0.1 only.
   const std::pair<const char*, bool> rows[] = {
       {"http://127.0.0.1:8080/api", false},
@@ -300,11 +300,19 @@ TEST(qt_http_cleartext_test, plain_http_is_refused_unless_the_host_is_loopback) 
       {"http://127.0.0.1@192.0.2.1/api", true},  // user info, not the host
       {"http://localhost.example/api", true},
       {"http://[2001:db8::1]/api", true},
+      // Dot segments, plain or percent-encoded, would be resolved away by Qt.
+      {"https://cloud.penlark.example/api/api/chat/../log", true},
+      {"https://cloud.penlark.example/api/api/chat/%2E%2E/log", true},
+      {"https://cloud.penlark.example/api/api/chat/%2e/log", true},
+      {"https://cloud.penlark.example/./api", true},
+      {"https://cloud.penlark.example/api/api/chat//log", false},  // an empty id is kept
+      {"https://cloud.penlark.example/api/api/chat/..x/log", false},
+      {"https://cloud.penlark.example/api/api/chat/a%2F..%2Fb/log", false},
   };
   for (const auto& [url, refused] : rows) {
     SCOPED_TRACE(url);
     const auto refusal =
-        varnex::net::cleartext_refusal(QUrl(QString::fromUtf8(url), QUrl::TolerantMode));
+        varnex::net::url_refusal(QUrl(QString::fromUtf8(url), QUrl::TolerantMode));
     EXPECT_EQ(refusal.has_value(), refused);
   }
 }

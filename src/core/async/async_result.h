@@ -12,7 +12,9 @@ template <typename T>
 class async_result {
  public:
   static async_result success(T value) { return async_result(wstring(), std::move(value)); }
-  static async_result failure(wstring error) { return async_result(std::move(error)); }
+  static async_result failure(wstring error) {
+    return async_result(failure_tag{}, std::move(error));
+  }
 
   async_result(T value) : value_(std::move(value)) {}
 
@@ -27,7 +29,9 @@ class async_result {
   const wstring& error() const { return error_; }
 
  private:
-  async_result(wstring error) : error_(std::move(error)) {}
+  // Tagged, so that a result whose value is itself a wide string stays unambiguous.
+  struct failure_tag {};
+  async_result(failure_tag, wstring error) : error_(std::move(error)) {}
   async_result(wstring error, T value) : error_(std::move(error)), value_(std::move(value)) {}
 
   wstring error_;
