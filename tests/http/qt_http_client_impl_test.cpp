@@ -1,5 +1,11 @@
 #include "http/qt_http_client_impl.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -321,4 +327,53 @@ TEST_F(qt_http_test, plain_http_to_loopback_goes_through) {
   const std::string port = std::to_string(server_.port());
   EXPECT_TRUE(run(http_request_type::get, "http://127.0.0.1:" + port + "/a").ok());
   EXPECT_EQ(server_.request_count(), 1u);
+}
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1 that no trust store knows. Test-only key.
+constexpr char untrusted_certificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBqjCCAVCgAwIBAgIULWxrHfV+rlQ75o7zTUpEZk58MWAwCgYIKoZIzj0EAwIw
+ITEfMB0GA1UEAwwWdW50cnVzdGVkLnBlbmxhcmsudGVzdDAgFw0yNjEyMjExODU4
+NTNaGA8yMTI2MTEyNzE4NTg1M1owITEfMB0GA1UEAwwWdW50cnVzdGVkLnBlbmxh
+cmsudGVzdDBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABJiNnDSyiNl4mNUQSCIR
+7i8HaWmzOmfarK82Njk1syRDMQBXwsmPou1BiXpKWOGKwVsfo9FaHljb8A3GHzPo
+hz6jZDBiMB0GA1UdDgQWBBRlUc0hiOE5ZuRUAZzp9bzNcLPGKzAfBgNVHSMEGDAW
+gBRlUc0hiOE5ZuRUAZzp9bzNcLPGKzAPBgNVHRMBAf8EBTADAQH/MA8GA1UdEQQI
+MAaHBH8AAAEwCgYIKoZIzj0EAwIDSAAwRQIhAIMEGKZIVVKicrcPQ9RtqlX7LGzh
+QF04N9MyO8NBgmSfAiBsv5JMYwA1Y6ICt4nmULMkTignEQxQfLBJnITX19eRAw==
+-----END CERTIFICATE-----
+)";
+constexpr char untrusted_key[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgEBbNGuGnaNLmLtdz
+Tk5qy1vssCqsQf68AtNmMm1sDxmhRANCAASYjZw0sojZeJjVEEgiEe4vB2lpszpn
+2qyvNjY5NbMkQzEAV8LJj6LtQYl6SljhisFbH6PRWh5Y2/ANxh8z6Ic+
+-----END PRIVATE KEY-----
+)";
+
+}  // namespace
+
+TEST_F(qt_http_test, untrusted_certificate_is_a_failure_and_nothing_is_sent) {
+  if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS back end";
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setLocalCertificate(QSslCertificate(QByteArray(untrusted_certificate)));
+  tls.setPrivateKey(QSslKey(QByteArray(untrusted_key), QSsl::Ec));
+  QSslServer tls_server;
+  tls_server.setSslConfiguration(tls);
+  ASSERT_TRUE(tls_server.listen(QHostAddress::LocalHost, 0));
+  QByteArray received;
+  QObject::connect(&tls_server, &QSslServer::pendingConnectionAvailable, &tls_server, [&] {
+    while (QTcpSocket* socket = tls_server.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                       [&received, socket] { received += socket->readAll(); });
+    }
+  });
+
+  const result_type result =
+      run(http_request_type::post,
+          "https://127.0.0.1:" + std::to_string(tls_server.serverPort()) + "/api/auth/login", {},
+          R"({"password":"hunter2"})");
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(std::string(result.error().begin(), result.error().end()), HasSubstr("SSL"));
+  EXPECT_TRUE(received.isEmpty()) << "no byte of the request crossed an untrusted connection";
 }
