@@ -66,7 +66,7 @@ class text_document : public tmvc::text_model_signals {
   bool can_cut() const { return controller_.can_cut(); }
   bool can_delete() const { return controller_.can_delete(); }
   bool is_overwrite_mode() const { return controller_.is_overwrite_mode(); }
-  const std::vector<tmvc::range>& find_results() const { return controller_.find_results(); }
+  const tmvc::find_result_list& find_results() const { return controller_.find_results(); }
 
   // The engine's parts, for code that works on them directly (the document agent inserts
   // through the controller).
@@ -151,7 +151,7 @@ class text_document : public tmvc::text_model_signals {
   void replace(tmvc::position p, wstring_view text) { controller_.replace(p, text); }
 
   // --- search ---
-  const std::vector<tmvc::range>& find(wstring text, tmvc::find_options options) {
+  const tmvc::find_result_list& find(wstring text, tmvc::find_options options) {
     return controller_.find(std::move(text), options);
   }
   void find_next() { controller_.find_next(); }

@@ -280,7 +280,7 @@ class std_edit_controller : public std_selection_controller<Char> {
   // Replaces every match as one undo entry, last match first so the earlier ones keep their
   // places.
   void replace_all(string_view_type replacement) {
-    const std::vector<range> matches = this->find_results();
+    const std::vector<range> matches = this->find_results().to_vector();
     if (matches.empty()) return;
     transaction<Char> t(model_, history_);
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
@@ -444,7 +444,7 @@ class std_edit_controller : public std_selection_controller<Char> {
 
 // Free forms of the search operations.
 template <class Char>
-const std::vector<range>& find(std_selection_controller<Char>& c, std::basic_string<Char> text,
+const find_result_list& find(std_selection_controller<Char>& c, std::basic_string<Char> text,
                                find_options options) {
   return c.find(std::move(text), options);
 }

@@ -281,11 +281,11 @@ class std_selection_controller : public single_edit_controller<Char> {
   }
 
   // --- search ---
-  const std::vector<range>& find(string_type text, find_options options) {
+  const find_result_list& find(string_type text, find_options options) {
     search_.set(model_, std::move(text), options);
     return search_.results();
   }
-  const std::vector<range>& find_results() const { return search_.results(); }
+  const find_result_list& find_results() const { return search_.results(); }
   const text_search<Char>& search() const { return search_; }
 
   void find_next() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tmvc/char_class.h"
+#include "tmvc/find_result_list.h"
 #include "tmvc/position.h"
 #include "tmvc/simple_text_data.h"
 #include "tmvc/text_algorithms.h"
@@ -32,23 +34,25 @@ class text_search {
 
   const string_type& text() const { return text_; }
   const find_options& options() const { return options_; }
-  const std::vector<range>& results() const { return results_; }
+  const find_result_list& results() const { return results_; }
   bool active() const { return !text_.empty() && options_.case_mode <= 2; }
 
   void set(const data_type& data, string_type text, find_options options) {
     text_ = std::move(text);
     options_ = options;
+    fold_ = options_.case_mode == 2;
+    for (std::size_t c = 0; c < ascii_lower_.size(); ++c)
+      ascii_lower_[c] = fold_ ? impl::to_lower(static_cast<Char>(c)) : static_cast<Char>(c);
     folded_ = text_;
-    if (options_.case_mode == 2)
-      for (auto& c : folded_) c = impl::to_lower(c);
-    results_ = full_scan(data);
+    for (auto& c : folded_) c = fold(c);
+    results_ = find_result_list(full_scan(data));
   }
 
   // The reference result: the whole text scanned from its start.
   std::vector<range> full_scan(const data_type& data) const {
     std::vector<range> out;
     if (!active()) return out;
-    scan(data, {0, 0}, out, [](position) { return false; });
+    scan_all(data, out);
     return out;
   }
 
@@ -56,14 +60,11 @@ class text_search {
   // old_end == start, an erase new_end == start, an overwrite both equal).
   void update(const data_type& data, position start, position old_end, position new_end) {
     if (!active()) return;
-    const std::uint64_t reach = text_.size() + 1;
     // Attempts before `from` read nothing at or after `start`, so they are unchanged.
-    const position from = impl::retreat_pos(data, start, reach);
-    auto keep_end = std::lower_bound(results_.begin(), results_.end(), from,
-                                     [](const range& r, position p) { return r.start < p; });
+    const position from = impl::retreat_pos(data, start, text_.size() + 1);
+    const std::size_t kept = results_.lower_bound_start(from);
     position resume = from;
-    if (keep_end != results_.begin() && std::prev(keep_end)->end > resume)
-      resume = std::prev(keep_end)->end;
+    if (kept > 0 && results_[kept - 1].end > resume) resume = results_[kept - 1].end;
 
     const auto to_old = [&](position p) {
       return p.line == new_end.line
@@ -73,43 +74,26 @@ class text_search {
     // Behind the changed stretch the scan falls back into step with the old one at the first
     // place that both scans visit; from there the old matches hold, moved by the edit.
     std::vector<range> fresh;
-    std::size_t tail_index = results_.size();
-    const std::size_t kept = static_cast<std::size_t>(keep_end - results_.begin());
-    bool synced = false;
-    scan(data, resume, fresh, [&](position p) {
+    std::size_t tail = results_.size();
+    scan_from(data, resume, fresh, [&](position p) {
       if (p <= new_end) return false;
       const position old_p = to_old(p);
-      auto next = std::lower_bound(results_.begin() + static_cast<std::ptrdiff_t>(kept), results_.end(), old_p,
-                                   [](const range& r, position q) { return r.start < q; });
-      if (next != results_.begin() && std::prev(next)->end > old_p) return false;
-      tail_index = static_cast<std::size_t>(next - results_.begin());
-      synced = true;
+      const std::size_t next = results_.lower_bound_start(old_p, kept);
+      if (next > 0 && results_[next - 1].end > old_p) return false;
+      tail = next;
       return true;
     });
-    if (!synced) tail_index = results_.size();
+    results_.splice(kept, tail, fresh);
 
-    // Splice: kept matches, then the fresh ones, then the old tail moved into new coordinates.
-    const std::size_t old_mid = tail_index - kept;
-    if (fresh.size() <= old_mid) {
-      std::copy(fresh.begin(), fresh.end(), results_.begin() + static_cast<std::ptrdiff_t>(kept));
-      results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(kept + fresh.size()),
-                     results_.begin() + static_cast<std::ptrdiff_t>(tail_index));
-    } else {
-      std::copy(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(old_mid),
-                results_.begin() + static_cast<std::ptrdiff_t>(kept));
-      results_.insert(results_.begin() + static_cast<std::ptrdiff_t>(tail_index),
-                      fresh.begin() + static_cast<std::ptrdiff_t>(old_mid), fresh.end());
-    }
-    const std::size_t tail_start = kept + fresh.size();
+    const bool lines_move = old_end.line != new_end.line;
+    if (!lines_move && old_end.column == new_end.column) return;
     const auto to_new = [&](position p) {
       return p.line == old_end.line
                  ? position{new_end.line, p.column - old_end.column + new_end.column}
                  : position{p.line - old_end.line + new_end.line, p.column};
     };
-    const bool lines_move = old_end.line != new_end.line;
-    if (!lines_move && old_end.column == new_end.column) return;
-    for (std::size_t i = tail_start; i < results_.size(); ++i) {
-      range& r = results_[i];
+    for (std::size_t i = kept + fresh.size(); i < results_.size(); ++i) {
+      range& r = results_.at_mutable(i);
       if (!lines_move && r.start.line != old_end.line) break;
       r.start = to_new(r.start);
       r.end = to_new(r.end);
@@ -117,13 +101,17 @@ class text_search {
   }
 
  private:
+  Char fold(Char c) const {
+    if (!fold_) return c;
+    return c < ascii_lower_.size() ? ascii_lower_[c] : impl::to_lower(c);
+  }
+
   // Tries a match at p; on success stores its end in q.
   bool match_at(const data_type& data, position p, position& q) const {
     std::uint64_t line = p.line;
     std::uint64_t column = p.column;
     std::basic_string_view<Char> chars = data.line_view(line);
     const std::uint64_t last_line = data.lines_size() - 1;
-    const bool fold = options_.case_mode == 2;
     for (const Char want : folded_) {
       Char got;
       if (column < chars.size()) {
@@ -135,8 +123,7 @@ class text_search {
       } else {
         return false;
       }
-      if (fold) got = impl::to_lower(got);
-      if (got != want) return false;
+      if (fold(got) != want) return false;
     }
     q = {line, column};
     if (options_.whole_word) {
@@ -146,22 +133,53 @@ class text_search {
     return true;
   }
 
-  // Scans from p to the end of the text, appending matches to out. `stop` is asked at every
-  // place where an attempt is about to be made; true ends the scan there.
-  template <class Stop>
-  void scan(const data_type& data, position p, std::vector<range>& out, Stop&& stop) const {
+  // The whole text: within a line, places whose character cannot start a match are skipped
+  // in a tight loop.
+  void scan_all(const data_type& data, std::vector<range>& out) const {
     const std::uint64_t last_line = data.lines_size() - 1;
-    const bool fold = options_.case_mode == 2;
+    const Char first = folded_.front();
+    position p{0, 0};
+    for (;;) {
+      const std::basic_string_view<Char> chars = data.line_view(p.line);
+      std::uint64_t c = p.column;
+      while (c < chars.size() && fold(chars[c]) != first) ++c;
+      if (c == chars.size()) {
+        if (p.line == last_line) return;
+        p.column = c;
+        position q;
+        if (first == Char(0x000A) && match_at(data, p, q)) {
+          out.push_back({p, q});
+          p = q;
+        } else {
+          p = {p.line + 1, 0};
+        }
+        continue;
+      }
+      p.column = c;
+      position q;
+      if (match_at(data, p, q)) {
+        out.push_back({p, q});
+        if (q == impl::end_of_text(data)) return;
+        p = q;
+      } else {
+        ++p.column;
+      }
+    }
+  }
+
+  // Scans from p, appending matches to out. `stop` is asked at every place where an attempt
+  // is about to be made; true ends the scan there.
+  template <class Stop>
+  void scan_from(const data_type& data, position p, std::vector<range>& out, Stop&& stop) const {
+    const std::uint64_t last_line = data.lines_size() - 1;
     const Char first = folded_.front();
     for (;;) {
-      std::basic_string_view<Char> chars = data.line_view(p.line);
+      const std::basic_string_view<Char> chars = data.line_view(p.line);
       if (p.line == last_line && p.column >= chars.size()) return;
       if (stop(p)) return;
-      // Skip quickly over places whose first character cannot start a match.
-      Char c = p.column < chars.size() ? chars[p.column] : Char(0x000A);
-      if (fold) c = impl::to_lower(c);
+      const Char c = p.column < chars.size() ? chars[p.column] : Char(0x000A);
       position q;
-      if (c == first && match_at(data, p, q)) {
+      if (fold(c) == first && match_at(data, p, q)) {
         out.push_back({p, q});
         p = q;
         continue;
@@ -169,8 +187,7 @@ class text_search {
       if (p.column < chars.size()) {
         ++p.column;
       } else {
-        ++p.line;
-        p.column = 0;
+        p = {p.line + 1, 0};
       }
     }
   }
@@ -178,7 +195,9 @@ class text_search {
   string_type text_;
   string_type folded_;
   find_options options_;
-  std::vector<range> results_;
+  bool fold_ = true;
+  std::array<Char, 128> ascii_lower_{};
+  find_result_list results_;
 };
 
 }  // namespace tmvc

@@ -46,6 +46,8 @@ TEST(text_search, scan_rules) {
       {u"a\nb", u"b", {2, 1}, {{{1, 0}, {1, 1}}}},
       {u"ab", u"abc", {2, 0}, {}},
       {u"abc", u"", {2, 0}, {}},
+      // Both sides go through the classifier's lower-case mapping, beyond ASCII too.
+      {u"\u212A \u00C0", u"k \u00E0", {2, 0}, {{{0, 0}, {0, 3}}}},
   };
   for (const auto& r : rows) {
     engine e(r.text);
@@ -116,6 +118,28 @@ TEST(text_search, incremental_update_equals_full_scan) {
     }
   }
   EXPECT_GT(edits, 5000);
+}
+
+// The gap-buffered match list behaves like a plain vector under any sequence of splices.
+TEST(find_result_list, splices_match_a_vector) {
+  std::mt19937 rng(99);
+  tmvc::find_result_list list;
+  std::vector<range> model;
+  std::uint64_t next = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t first = std::uniform_int_distribution<std::size_t>(0, model.size())(rng);
+    const std::size_t last = std::min(model.size(), first + std::uniform_int_distribution<std::size_t>(0, 3)(rng));
+    std::vector<range> items(std::uniform_int_distribution<std::size_t>(0, step % 100 == 0 ? 40 : 3)(rng));
+    for (auto& r : items) r = {{next, 0}, {next, 1}}, ++next;
+    list.splice(first, last, items);
+    model.erase(model.begin() + first, model.begin() + last);
+    model.insert(model.begin() + first, items.begin(), items.end());
+    ASSERT_EQ(list, model);
+    if (!model.empty()) {
+      const std::size_t i = std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(rng);
+      EXPECT_EQ(list[i], model[i]);
+    }
+  }
 }
 
 }  // namespace
