@@ -11,14 +11,14 @@ http_client::http_client(std::unique_ptr<http_client_impl> impl) : impl_(std::mo
 
 http_client::~http_client() {
   // The back-end requests go with their requests, before the back end itself.
-  for (auto& request : requests_) request.reset();
+  for (auto& request : requests_)
+    request.reset();
   requests_.clear();
   impl_.reset();
 }
 
 async::operation_handle http_client::request(http_request_type method, const std::string& url,
-                                             const http_headers& headers,
-                                             const std::string& body) {
+                                             const http_headers& headers, const std::string& body) {
   auto owned = std::make_unique<http_request>(this);
   http_request* request = owned.get();
   requests_.push_back(std::move(owned));

@@ -14,9 +14,13 @@ http_request::~http_request() {
   if (destroyed_flag_) *destroyed_flag_ = true;
 }
 
-void http_request::cancel() { client_->cancel_request(this); }
+void http_request::cancel() {
+  client_->cancel_request(this);
+}
 
-void http_request::release_operation() { client_->release_request(this); }
+void http_request::release_operation() {
+  client_->release_request(this);
+}
 
 void http_request::set_completion_handler(const completion_handler& handler) {
   handler_ = handler;

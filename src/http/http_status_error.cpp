@@ -82,7 +82,8 @@ std::optional<wstring> validation_details_message(const QJsonObject& details) {
 }
 
 wstring generic_message(const http_response& response) {
-  wstring text = u"Server responded with HTTP error " + widen_bytes(std::to_string(response.status));
+  wstring text =
+      u"Server responded with HTTP error " + widen_bytes(std::to_string(response.status));
   if (response.body.empty()) return text;
   wstring body =
       QString::fromUtf8(response.body.data(), static_cast<qsizetype>(response.body.size()))

@@ -95,11 +95,15 @@ qt_http_client_impl::qt_http_client_impl() : manager_(std::make_unique<QNetworkA
   manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-qt_http_client_impl::~qt_http_client_impl() { manager_.reset(); }
+qt_http_client_impl::~qt_http_client_impl() {
+  manager_.reset();
+}
 
-std::unique_ptr<http_request_impl> qt_http_client_impl::request(
-    http_request_type method, const std::string& url, const http_headers& headers,
-    const std::string& body, const http_completion& completion) {
+std::unique_ptr<http_request_impl> qt_http_client_impl::request(http_request_type method,
+                                                                const std::string& url,
+                                                                const http_headers& headers,
+                                                                const std::string& body,
+                                                                const http_completion& completion) {
   const QUrl qurl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
                   QUrl::TolerantMode);
   if (auto refusal = url_refusal(qurl)) {
@@ -147,8 +151,7 @@ std::unique_ptr<http_request_impl> qt_http_client_impl::request(
   return std::make_unique<qt_http_request_impl>(reply, finished);
 }
 
-qt_http_request_impl::qt_http_request_impl(QNetworkReply* reply,
-                                           QMetaObject::Connection finished)
+qt_http_request_impl::qt_http_request_impl(QNetworkReply* reply, QMetaObject::Connection finished)
     : reply_(reply), finished_(finished) {}
 
 qt_http_request_impl::~qt_http_request_impl() {

@@ -32,8 +32,7 @@ class qt_http_client_impl : public http_client_impl {
   ~qt_http_client_impl() override;
 
   std::unique_ptr<http_request_impl> request(http_request_type method, const std::string& url,
-                                             const http_headers& headers,
-                                             const std::string& body,
+                                             const http_headers& headers, const std::string& body,
                                              const http_completion& completion) override;
 
  private:

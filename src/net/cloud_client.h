@@ -123,8 +123,7 @@ class cloud_client {
   virtual handle create_chat(const callback<wstring>& done) = 0;
   virtual handle send_chat_message(const wstring& chat_id, const wstring& text,
                                    const callback<wstring>& done) = 0;
-  virtual handle send_tools_message(const wstring& chat_id, const wstring& text,
-                                    access_mode mode,
+  virtual handle send_tools_message(const wstring& chat_id, const wstring& text, access_mode mode,
                                     const callback<tools_message_response>& done) = 0;
   virtual handle send_tools_result(const wstring& chat_id, const std::string& call_id,
                                    const wstring& tool_name, const wstring& tool_output,
@@ -145,15 +144,13 @@ class cloud_client {
   // The signed-in user.
   virtual handle get_me(const callback<user_info>& done) = 0;
   virtual handle try_get_me(const callback<try_get_me_result>& done) = 0;
-  virtual handle update_user_info(const user_profile& profile,
-                                  const callback<user_info>& done) = 0;
+  virtual handle update_user_info(const user_profile& profile, const callback<user_info>& done) = 0;
   virtual handle save_user_settings(const nlohmann::json& settings,
                                     const callback<nlohmann::json>& done) = 0;
 
   // The account.
-  virtual handle register_user(const wstring& email, const wstring& name,
-                               const wstring& password, const wstring& invite_code,
-                               const callback<wstring>& done) = 0;
+  virtual handle register_user(const wstring& email, const wstring& name, const wstring& password,
+                               const wstring& invite_code, const callback<wstring>& done) = 0;
   virtual handle verify_email(const wstring& code, const callback<bool>& done) = 0;
   virtual handle resend_verification_email(const callback<bool>& done) = 0;
   virtual handle reset_api_key(const callback<wstring>& done) = 0;
@@ -188,8 +185,7 @@ class cloud_client {
                                  std::optional<wstring> chat_id,
                                  const callback<document>& done) = 0;
   virtual handle save_document(std::int32_t id, const wstring& name, const bytes& content,
-                               const std::string& content_type,
-                               const callback<document>& done) = 0;
+                               const std::string& content_type, const callback<document>& done) = 0;
   virtual handle delete_document(std::int32_t id, const callback<bool>& done) = 0;
 };
 

@@ -11,13 +11,21 @@ http_cloud_client::http_cloud_client(http_client& client) : client_(client) {}
 
 http_cloud_client::~http_cloud_client() = default;
 
-const wstring& http_cloud_client::url() const { return url_; }
+const wstring& http_cloud_client::url() const {
+  return url_;
+}
 
-void http_cloud_client::set_url(const wstring& url) { url_ = url; }
+void http_cloud_client::set_url(const wstring& url) {
+  url_ = url;
+}
 
-void http_cloud_client::set_user(const wstring& login) { user_ = login; }
+void http_cloud_client::set_user(const wstring& login) {
+  user_ = login;
+}
 
-void http_cloud_client::set_api_key(const wstring& key) { api_key_ = key; }
+void http_cloud_client::set_api_key(const wstring& key) {
+  api_key_ = key;
+}
 
 http_headers http_cloud_client::common_headers() const {
   return rest::identity_headers(user_, api_key_);

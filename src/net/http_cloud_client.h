@@ -31,12 +31,10 @@ class http_cloud_client : public cloud_client {
   handle send_tools_message(const wstring& chat_id, const wstring& text, access_mode mode,
                             const callback<tools_message_response>& done) override;
   handle send_tools_result(const wstring& chat_id, const std::string& call_id,
-                           const wstring& tool_name, const wstring& tool_output,
-                           access_mode mode,
+                           const wstring& tool_name, const wstring& tool_output, access_mode mode,
                            const callback<tools_message_response>& done) override;
-  handle send_ex_message(const wstring& chat_id, const wstring& text,
-                         const wstring& instructions, const nlohmann::ordered_json& tools,
-                         bool use_conversation_context,
+  handle send_ex_message(const wstring& chat_id, const wstring& text, const wstring& instructions,
+                         const nlohmann::ordered_json& tools, bool use_conversation_context,
                          const callback<tools_message_response>& done) override;
   handle send_ex_result(const wstring& chat_id, const std::string& call_id,
                         const wstring& tool_name, const wstring& tool_output,
@@ -77,8 +75,8 @@ class http_cloud_client : public cloud_client {
                         const callback<wstring>& done) override;
 
   handle get_documents(const callback<std::vector<document>>& done) override;
-  handle create_document(const wstring& name, const bytes& content,
-                         const std::string& content_type, const callback<document>& done) override;
+  handle create_document(const wstring& name, const bytes& content, const std::string& content_type,
+                         const callback<document>& done) override;
   handle load_document(std::int32_t id, const callback<bytes>& done) override;
   handle update_document(std::int32_t id, std::optional<wstring> name,
                          std::optional<wstring> chat_id, const callback<document>& done) override;

@@ -125,7 +125,9 @@ wstring path_segment(wstring_view id) {
   return segment;
 }
 
-wstring path_id(std::int64_t id) { return widen_bytes(std::to_string(id)); }
+wstring path_id(std::int64_t id) {
+  return widen_bytes(std::to_string(id));
+}
 
 http_headers identity_headers(const wstring& login, const wstring& key) {
   return {{"X-User-Login", to_utf8(login)}, {"X-User-Key", to_utf8(key)}};
@@ -137,7 +139,9 @@ http_headers post_headers(const wstring& login, const wstring& key) {
   return headers;
 }
 
-http_headers json_content_type() { return {{"Content-Type", "application/json"}}; }
+http_headers json_content_type() {
+  return {{"Content-Type", "application/json"}};
+}
 
 std::string request_body(const nlohmann::json& value) {
   return value.dump(4, ' ', false, dump_error_handler);
@@ -151,7 +155,9 @@ std::string compact_body(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, dump_error_handler);
 }
 
-std::string missing_field_text(std::string_view key) { return "missing field: " + quoted(key); }
+std::string missing_field_text(std::string_view key) {
+  return "missing field: " + quoted(key);
+}
 
 std::string must_be_string_text(std::string_view key) {
   return "field " + quoted(key) + " must be a string";
@@ -201,7 +207,8 @@ read_result<cloud_client::time_point> get_time_point(const json& object, const s
 
 std::optional<cloud_client::time_point> parse_utc_time(std::string_view text) {
   std::size_t pos = 0;
-  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  while (pos < text.size() && is_blank(text[pos]))
+    ++pos;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   const bool read = read_field(text, pos, 4, 0, 9999, year) && read_char(text, pos, '-', '-') &&
                     read_field(text, pos, 2, 1, 12, month) && read_char(text, pos, '-', '-') &&
@@ -211,7 +218,8 @@ std::optional<cloud_client::time_point> parse_utc_time(std::string_view text) {
                     read_field(text, pos, 2, 0, 60, second) && read_char(text, pos, 'z', 'Z');
   if (!read) return std::nullopt;
   using namespace std::chrono;
-  const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+  const year_month_day date{std::chrono::year(year),
+                            std::chrono::month(static_cast<unsigned>(month)),
                             std::chrono::day(static_cast<unsigned>(day))};
   if (!date.ok()) return std::nullopt;
   // Whole seconds in 64 bits cannot overflow for years 0 to 9999; nanoseconds can.

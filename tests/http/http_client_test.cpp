@@ -26,7 +26,8 @@ class http_client_test : public ::testing::Test {
  protected:
   http_client_test()
       : log_(std::make_shared<recorded_http_log>()),
-        client_(std::make_unique<http_client>(std::make_unique<recording_http_client_impl>(log_))) {}
+        client_(std::make_unique<http_client>(std::make_unique<recording_http_client_impl>(log_))) {
+  }
 
   operation_handle start(const std::string& url = "https://cloud.example/api/me") {
     return client_->request(http_request_type::get, url, {}, "");
@@ -35,11 +36,10 @@ class http_client_test : public ::testing::Test {
   // Starts a request whose handler records its result; `extra` runs inside the handler.
   operation_handle start_recorded(std::function<void()> extra = {}) {
     operation_handle handle = start();
-    handler_of(handle)->set_completion_handler(
-        [this, extra](const async_result<http_response>& r) {
-          results_.push_back(r);
-          if (extra) extra();
-        });
+    handler_of(handle)->set_completion_handler([this, extra](const async_result<http_response>& r) {
+      results_.push_back(r);
+      if (extra) extra();
+    });
     return handle;
   }
 
@@ -217,11 +217,13 @@ TEST_F(http_client_test, destruction_with_requests_in_flight_deletes_them_withou
     operation_handle handle = start_recorded();
   }  // cancelled and released, waiting for reports that never come
   ASSERT_EQ(log_->calls.size(), 3u);
-  for (const auto& call : log_->calls) EXPECT_FALSE(call.destroyed);
+  for (const auto& call : log_->calls)
+    EXPECT_FALSE(call.destroyed);
 
   client_.reset();
   EXPECT_TRUE(log_->back_end_destroyed);
-  for (const auto& call : log_->calls) EXPECT_TRUE(call.destroyed);
+  for (const auto& call : log_->calls)
+    EXPECT_TRUE(call.destroyed);
   EXPECT_TRUE(results_.empty());
 }
 
@@ -242,8 +244,8 @@ TEST_F(http_client_test, requests_are_deleted_before_the_back_end) {
     explicit client_impl(std::shared_ptr<order_log> o) : order(std::move(o)) {}
     ~client_impl() override { order->events.push_back("back end"); }
     std::unique_ptr<varnex::net::http_request_impl> request(
-        http_request_type, const std::string&, const varnex::net::http_headers&,
-        const std::string&, const varnex::net::http_completion&) override {
+        http_request_type, const std::string&, const varnex::net::http_headers&, const std::string&,
+        const varnex::net::http_completion&) override {
       return std::make_unique<request_impl>(order);
     }
   };

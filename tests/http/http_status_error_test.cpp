@@ -75,7 +75,8 @@ TEST(http_status_error_test, messages_by_status_code_details_and_message) {
       {502, "Bad gateway\nupstream down", generic + u"502:\n\nBad gateway\nupstream down"},
       {500, R"([{"code":"NOT_FOUND"}])", generic + u"500:\n\n[{\"code\":\"NOT_FOUND\"}]"},
       {500, R"("NOT_FOUND")", generic + u"500:\n\n\"NOT_FOUND\""},
-      {500, R"({"code":"NOT_FOUND"} trailing)", generic + u"500:\n\n{\"code\":\"NOT_FOUND\"} trailing"},
+      {500, R"({"code":"NOT_FOUND"} trailing)",
+       generic + u"500:\n\n{\"code\":\"NOT_FOUND\"} trailing"},
       {503, "Fehler: überlastet", generic + u"503:\n\nFehler: überlastet"},
   };
   for (const auto& r : rows) {
@@ -93,6 +94,7 @@ TEST(http_status_error_test, generic_text_cuts_the_body_after_1000_units) {
 
   // Units, not bytes: 1001 two-byte letters are 1001 units and get cut to 1000.
   std::string umlauts;
-  for (int i = 0; i < 1001; ++i) umlauts += "ä";
+  for (int i = 0; i < 1001; ++i)
+    umlauts += "ä";
   EXPECT_EQ(message(500, umlauts), generic + u"500:\n\n" + wstring(1000, u'ä') + u"...");
 }

@@ -17,6 +17,7 @@
 #include "http/http_client.h"
 #include "http_test_server.h"
 
+using ::testing::HasSubstr;
 using varnex::wstring;
 using varnex::async::async_result;
 using varnex::async::operation_handle;
@@ -29,7 +30,6 @@ using varnex::net::qt_http_client_impl;
 using varnex::test::http_test_reply;
 using varnex::test::http_test_server;
 using varnex::test::process_events_until;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -43,8 +43,9 @@ class qt_http_test : public ::testing::Test {
                          std::optional<result_type>& out, const http_headers& headers = {},
                          const std::string& body = {}) {
     operation_handle handle = client_->request(method, url, headers, body);
-    static_cast<http_request*>(handle.get())
-        ->set_completion_handler([&out](const result_type& r) { out = r; });
+    static_cast<http_request*>(handle.get())->set_completion_handler([&out](const result_type& r) {
+      out = r;
+    });
     return handle;
   }
 
@@ -140,8 +141,7 @@ TEST_F(qt_http_test, repeated_response_headers_arrive_once) {
 }
 
 TEST_F(qt_http_test, unreachable_server_is_a_failure) {
-  const result_type result =
-      run(http_request_type::get, http_test_server::refused_url("/api/me"));
+  const result_type result = run(http_request_type::get, http_test_server::refused_url("/api/me"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), u"Connection refused");
 }
@@ -317,8 +317,7 @@ TEST(qt_http_url_refusal_test, plain_http_to_other_hosts_and_dot_segments) {
   };
   for (const auto& [url, refused] : rows) {
     SCOPED_TRACE(url);
-    const auto refusal =
-        varnex::net::url_refusal(QUrl(QString::fromUtf8(url), QUrl::TolerantMode));
+    const auto refusal = varnex::net::url_refusal(QUrl(QString::fromUtf8(url), QUrl::TolerantMode));
     EXPECT_EQ(refusal.has_value(), refused);
   }
 }

@@ -18,9 +18,13 @@ using time_point = varnex::net::cloud_client::time_point;
 
 namespace {
 
-json parsed(const std::string& text) { return json::parse(text); }
+json parsed(const std::string& text) {
+  return json::parse(text);
+}
 
-time_point at_seconds(std::int64_t s) { return time_point(std::chrono::seconds(s)); }
+time_point at_seconds(std::int64_t s) {
+  return time_point(std::chrono::seconds(s));
+}
 
 }  // namespace
 
@@ -35,13 +39,13 @@ TEST(http_cloud_readers_test, parse_body_is_strict) {
       {" \n {} \t", true},  // white space around the value is fine
       {"", false},
       {"   ", false},
-      {"{} x", false},             // text after the value
-      {"[1] [2]", false},          // two values
-      {"{\"a\":1} // c", false},   // no comments
+      {"{} x", false},            // text after the value
+      {"[1] [2]", false},         // two values
+      {"{\"a\":1} // c", false},  // no comments
       {"{'a':1}", false},
       {"{\"a\":1,}", false},
       {"nul", false},
-      {"\"\xff\xfe\"", false},     // invalid UTF-8 in a string
+      {"\"\xff\xfe\"", false},  // invalid UTF-8 in a string
   };
   for (const auto& [body, ok] : rows) {
     SCOPED_TRACE(body);
@@ -118,8 +122,8 @@ TEST(http_cloud_readers_test, failure_texts_of_the_readers) {
       got = result ? std::to_string(*result) : "error: " + result.error();
     } else {
       const auto result = rest::get_time_point(value, r.key);
-      got = result ? std::to_string(result->time_since_epoch().count())
-                   : "error: " + result.error();
+      got =
+          result ? std::to_string(result->time_since_epoch().count()) : "error: " + result.error();
     }
     EXPECT_EQ(got, r.expected);
   }
@@ -139,10 +143,10 @@ TEST(http_cloud_readers_test, time_values_as_seconds_and_utc_text) {
       {"0.0000000019", time_point(std::chrono::nanoseconds(1))},
       {"0", time_point{}},
       {R"("2024-03-01T10:20:30Z")", at_seconds(s)},
-      {R"("2024-03-01t10:20:30z")", at_seconds(s)},   // either case
-      {R"(" \t\n2024-03-01T10:20:30Z")", at_seconds(s)},  // leading white space
+      {R"("2024-03-01t10:20:30z")", at_seconds(s)},                // either case
+      {R"(" \t\n2024-03-01T10:20:30Z")", at_seconds(s)},           // leading white space
       {R"("2024-03-01T10:20:30Z+02:00 ignored")", at_seconds(s)},  // after the Z: ignored
-      {R"("2024-3-1T1:2:3Z")", at_seconds(1709254923)},  // one digit per field
+      {R"("2024-3-1T1:2:3Z")", at_seconds(1709254923)},            // one digit per field
       {R"("1970-01-01T00:00:00Z")", time_point{}},
       {R"("2024-02-29T00:00:00Z")", at_seconds(1709164800)},  // a leap day
       {R"("2016-12-31T23:59:60Z")", at_seconds(1483228800)},  // a leap second, as the std reader
@@ -274,8 +278,12 @@ TEST(http_cloud_readers_test, body_styles) {
 
   // Invalid UTF-8 never throws: it is replaced.
   json broken;
-  broken["text"] = std::string("a\xff" "b");
-  EXPECT_EQ(rest::compact_body(broken), "{\"text\":\"a\xef\xbf\xbd" "b\"}");
+  broken["text"] = std::string(
+      "a\xff"
+      "b");
+  EXPECT_EQ(rest::compact_body(broken),
+            "{\"text\":\"a\xef\xbf\xbd"
+            "b\"}");
 }
 
 TEST(http_cloud_readers_test, urls_and_path_segments) {
@@ -296,7 +304,8 @@ TEST(http_cloud_readers_test, urls_and_path_segments) {
       {u"a?b#c%d e", u"a%3Fb%23c%25d%20e"},
       {u"\u00e9", u"%C3%A9"},
   };
-  for (const auto& [id, segment] : segments) EXPECT_EQ(rest::path_segment(id), segment);
+  for (const auto& [id, segment] : segments)
+    EXPECT_EQ(rest::path_segment(id), segment);
 }
 
 TEST(http_cloud_readers_test, header_sets) {

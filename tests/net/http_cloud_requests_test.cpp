@@ -57,8 +57,7 @@ rest::read_result<wstring> read_answer(const json& value) {
 TEST(http_cloud_completion_test, generic_completion) {
   const std::pair<http_result, std::string> rows[] = {
       {http_result::failure(u"Connection refused"), "error: Connection refused"},
-      {reply(500, R"({"code":"INTERNAL_ERROR","message":"boom"})"),
-       "error: Internal server error"},
+      {reply(500, R"({"code":"INTERNAL_ERROR","message":"boom"})"), "error: Internal server error"},
       {reply(401, R"({"code":"UNAUTHORIZED"})"), "error: Unauthorized"},
       {reply(300, ""), "error: Server responded with HTTP error 300"},
       {reply(200, ""), "error: malformed JSON"},
@@ -219,9 +218,9 @@ TEST_F(http_cloud_wire_test, ids_from_outside_stay_one_path_segment_on_the_wire)
        rest::identity_headers(u"", u""), "");
   EXPECT_EQ(server_.requests().at(0).target, "/api/api/chat/..%2F..%2Fauth%2Flogout/log");
   // A dot segment cannot travel as one (Qt resolves "%2E%2E" too): it is refused unsent.
-  const std::string refused =
-      send(http_request_type::get, server_url("/api"),
-           u"api/chat/" + rest::path_segment(u"..") + u"/log", rest::identity_headers(u"", u""), "");
+  const std::string refused = send(http_request_type::get, server_url("/api"),
+                                   u"api/chat/" + rest::path_segment(u"..") + u"/log",
+                                   rest::identity_headers(u"", u""), "");
   EXPECT_EQ(refused, R"(error: Refused to send a request whose path holds a "." or ".." segment)");
   EXPECT_EQ(server_.request_count(), 1u);
 }
@@ -230,7 +229,7 @@ TEST_F(http_cloud_wire_test, failed_status_and_transport_failure) {
   server_.enqueue(http_test_reply::json(404, R"({"code":"NOT_FOUND","message":"No chat"})"));
   EXPECT_EQ(send(http_request_type::get, server_url("/api"), u"api/chat/1/log", {}, ""),
             "error: Not found");
-  EXPECT_EQ(send(http_request_type::get,
-                 rest::from_utf8(http_test_server::refused_url("/api")), u"api/me", {}, ""),
+  EXPECT_EQ(send(http_request_type::get, rest::from_utf8(http_test_server::refused_url("/api")),
+                 u"api/me", {}, ""),
             "error: Connection refused");
 }

@@ -20,7 +20,8 @@ bool process_events_until(Condition condition, int max_ms = 10000) {
 
 // Runs the events that are ready now, so that work posted to the loop has had its chance.
 inline void process_pending_events() {
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  for (int i = 0; i < 10; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace varnex::test

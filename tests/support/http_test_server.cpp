@@ -24,34 +24,53 @@ bool same_name(std::string_view a, std::string_view b) {
 std::string trim(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+    ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    --end;
   return std::string(text.substr(begin, end - begin));
 }
 
 std::string reason_for(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 422:
+      return "Unprocessable Entity";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
 }  // namespace
 
-std::string http_test_request::path() const { return target.substr(0, target.find('?')); }
+std::string http_test_request::path() const {
+  return target.substr(0, target.find('?'));
+}
 
 std::optional<std::string> http_test_request::header(std::string_view name) const {
   for (const auto& [n, v] : headers) {
@@ -100,15 +119,21 @@ http_test_server::~http_test_server() {
   server_.reset();
 }
 
-std::uint16_t http_test_server::port() const { return server_->serverPort(); }
+std::uint16_t http_test_server::port() const {
+  return server_->serverPort();
+}
 
 std::string http_test_server::url(std::string_view path) const {
   return "http://127.0.0.1:" + std::to_string(port()) + std::string(path);
 }
 
-void http_test_server::enqueue(http_test_reply reply) { queue_.push_back(std::move(reply)); }
+void http_test_server::enqueue(http_test_reply reply) {
+  queue_.push_back(std::move(reply));
+}
 
-void http_test_server::set_handler(handler h) { handler_ = std::move(h); }
+void http_test_server::set_handler(handler h) {
+  handler_ = std::move(h);
+}
 
 std::string http_test_server::refused_url(std::string_view path) {
   QTcpServer probe;
@@ -175,10 +200,10 @@ void http_test_server::serve(const std::shared_ptr<connection>& state) {
     requests_.push_back(request);
     const http_test_reply reply = next_reply(requests_.back());
 
-    QByteArray head_out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                          QByteArray::fromStdString(reply.reason.empty() ? reason_for(reply.status)
-                                                                          : reply.reason) +
-                          "\r\n";
+    QByteArray head_out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+        QByteArray::fromStdString(reply.reason.empty() ? reason_for(reply.status) : reply.reason) +
+        "\r\n";
     QByteArray rest;
     bool has_length = false;
     for (const auto& [name, value] : reply.headers) {

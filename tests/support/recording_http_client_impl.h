@@ -5,9 +5,10 @@
 // every request lifetime can be checked without a network or an event loop.
 //
 //   auto log = std::make_shared<varnex::test::recorded_http_log>();
-//   varnex::net::http_client client(std::make_unique<varnex::test::recording_http_client_impl>(log));
-//   auto handle = client.request(...);          // log->calls.at(0) holds method, URL, ...
-//   log->respond(0, {.status = 404, .body = "{}"});
+//   varnex::net::http_client
+//   client(std::make_unique<varnex::test::recording_http_client_impl>(log)); auto handle =
+//   client.request(...);          // log->calls.at(0) holds method, URL, ... log->respond(0,
+//   {.status = 404, .body = "{}"});
 //
 // Like the Qt back end, cancel() reports the cancellation at once unless the log says to
 // hold it back for the test to report later.
