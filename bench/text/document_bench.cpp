@@ -117,7 +117,8 @@ void BM_char_insert_erase(benchmark::State& state) {
 }
 BENCHMARK(BM_char_insert_erase)->Arg(1000)->Arg(1000000);
 
-// A line break splits a line, so every later line handle moves (a reported figure, no budget).
+// A line break is a one-character insert too: it moves one chunk of line handles and shifts
+// the later matches of an active search by one offset. Same budget as above.
 void BM_enter_backspace(benchmark::State& state) {
   auto doc = make_document(static_cast<std::size_t>(state.range(0)));
   doc->set_pos_move_anchor(middle(*doc));
@@ -127,6 +128,18 @@ void BM_enter_backspace(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_enter_backspace)->Arg(1000)->Arg(1000000);
+
+void BM_enter_backspace_with_search(benchmark::State& state) {
+  auto doc = make_document(static_cast<std::size_t>(state.range(0)));
+  doc->find(u"dolore", {2, 0});
+  doc->set_pos_move_anchor(middle(*doc));
+  for (auto _ : state) {
+    doc->do_enter(false, false, false);
+    doc->do_backspace(false, false, false);
+  }
+  state.counters["matches"] = static_cast<double>(doc->find_results().size());
+}
+BENCHMARK(BM_enter_backspace_with_search)->Arg(200)->Arg(200000);
 
 void BM_insert_erase(benchmark::State& state) {
   auto doc = make_document(static_cast<std::size_t>(state.range(0)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace tmvc {
 
 // The ordered match list of a search. It is stored with a gap at the place of the latest
 // change, so that edits that create or remove matches near each other (typing, replacing all
-// matches from the last to the first) do not move the whole list each time.
+// matches from the last to the first) do not move the whole list each time. The matches behind
+// the gap keep their lines relative to a common offset, so that an edit that adds or removes
+// lines moves all later matches at once.
 class find_result_list {
  public:
   using value_type = range;
@@ -22,15 +25,14 @@ class find_result_list {
     using iterator_category = std::random_access_iterator_tag;
     using value_type = range;
     using difference_type = std::ptrdiff_t;
-    using pointer = const range*;
-    using reference = const range&;
+    using pointer = void;
+    using reference = range;
 
     iterator() = default;
     iterator(const find_result_list* list, size_type index) : list_(list), index_(index) {}
 
-    reference operator*() const { return (*list_)[index_]; }
-    pointer operator->() const { return &(*list_)[index_]; }
-    reference operator[](difference_type n) const { return (*list_)[index_ + n]; }
+    range operator*() const { return (*list_)[index_]; }
+    range operator[](difference_type n) const { return (*list_)[index_ + n]; }
     iterator& operator++() { return ++index_, *this; }
     iterator operator++(int) { auto old = *this; ++index_; return old; }
     iterator& operator--() { return --index_, *this; }
@@ -58,10 +60,12 @@ class find_result_list {
 
   size_type size() const { return data_.size() - gap_size(); }
   bool empty() const { return size() == 0; }
-  const range& operator[](size_type i) const { return data_[physical(i)]; }
-  range& at_mutable(size_type i) { return data_[physical(i)]; }
-  const range& front() const { return (*this)[0]; }
-  const range& back() const { return (*this)[size() - 1]; }
+  range operator[](size_type i) const {
+    if (i < gap_begin_) return data_[i];
+    return shifted(data_[i + gap_size()], tail_lines_);
+  }
+  range front() const { return (*this)[0]; }
+  range back() const { return (*this)[size() - 1]; }
   iterator begin() const { return {this, 0}; }
   iterator end() const { return {this, size()}; }
 
@@ -88,6 +92,23 @@ class find_result_list {
     gap_begin_ += items.size();
   }
 
+  // The matches behind the latest splice stood in the text before an edit that turned the
+  // position old_end into new_end; they all lie after old_end. Moves them into the new text.
+  void shift_tail(position old_end, position new_end) {
+    const std::uint64_t lines = new_end.line - old_end.line;  // modular: may go down
+    for (size_type i = gap_end_; i < data_.size(); ++i) {
+      range r = shifted(data_[i], tail_lines_);
+      if (r.start.line != old_end.line) break;
+      const auto move = [&](position p) {
+        return p.line == old_end.line ? position{new_end.line, p.column - old_end.column + new_end.column}
+                                      : position{p.line + lines, p.column};
+      };
+      r = {move(r.start), move(r.end)};
+      data_[i] = shifted(r, std::uint64_t{0} - (tail_lines_ + lines));
+    }
+    tail_lines_ += lines;
+  }
+
   std::vector<range> to_vector() const { return std::vector<range>(begin(), end()); }
 
   friend bool operator==(const find_result_list& a, const std::vector<range>& b) {
@@ -98,22 +119,26 @@ class find_result_list {
   }
 
  private:
+  static range shifted(range r, std::uint64_t lines) {
+    r.start.line += lines;
+    r.end.line += lines;
+    return r;
+  }
+
   size_type gap_size() const { return gap_end_ - gap_begin_; }
   size_type physical(size_type i) const { return i < gap_begin_ ? i : i + gap_size(); }
 
   void move_gap(size_type to) {
     if (to < gap_begin_) {
       const size_type n = gap_begin_ - to;
-      std::move_backward(data_.begin() + static_cast<std::ptrdiff_t>(to),
-                         data_.begin() + static_cast<std::ptrdiff_t>(gap_begin_),
-                         data_.begin() + static_cast<std::ptrdiff_t>(gap_end_));
+      // Matches that go behind the gap become relative to the tail offset.
+      for (size_type k = 0; k < n; ++k)
+        data_[gap_end_ - 1 - k] = shifted(data_[gap_begin_ - 1 - k], std::uint64_t{0} - tail_lines_);
       gap_begin_ -= n;
       gap_end_ -= n;
     } else if (to > gap_begin_) {
       const size_type n = to - gap_begin_;
-      std::move(data_.begin() + static_cast<std::ptrdiff_t>(gap_end_),
-                data_.begin() + static_cast<std::ptrdiff_t>(gap_end_ + n),
-                data_.begin() + static_cast<std::ptrdiff_t>(gap_begin_));
+      for (size_type k = 0; k < n; ++k) data_[gap_begin_ + k] = shifted(data_[gap_end_ + k], tail_lines_);
       gap_begin_ += n;
       gap_end_ += n;
     }
@@ -133,6 +158,7 @@ class find_result_list {
   std::vector<range> data_;
   size_type gap_begin_ = 0;
   size_type gap_end_ = 0;
+  std::uint64_t tail_lines_ = 0;  // added (modulo 2^64) to the lines of matches behind the gap
 };
 
 }  // namespace tmvc

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tmvc/chunked_vector.h"
 #include "tmvc/position.h"
 
 namespace tmvc {
@@ -51,7 +52,8 @@ std::vector<std::vector<Char>> split_chars_to_lines(std::basic_string_view<Char>
 }  // namespace impl
 
 // Line storage: at least one line, no line-break characters inside a line. Lines are held
-// through shared pointers so an edit moves handles of the lines it shifts, not their text.
+// through shared pointers so an edit moves handles of the lines it shifts, not their text, and
+// the handles sit in chunks so that a line break in a long text moves only a few of them.
 template <class Char>
 class basic_simple_text_data {
  public:
@@ -100,8 +102,7 @@ class basic_simple_text_data {
     added.reserve(n - 1);
     for (std::uint64_t i = 1; i < n; ++i)
       added.push_back(std::make_shared<line_type>(std::move(pieces[i])));
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(p.line + 1),
-                  std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    lines_.insert(p.line + 1, added.begin(), added.end());
     return r;
   }
 
@@ -117,8 +118,7 @@ class basic_simple_text_data {
     const line_type& last = *lines_[r.end.line];
     first.erase(col(first, r.start.column), first.end());
     first.insert(first.end(), col(last, r.end.column), last.end());
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r.start.line + 1),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(r.end.line + 1));
+    lines_.erase(r.start.line + 1, r.end.line + 1);
   }
 
   // Overwrites characters of one line in place. A span that runs past the line end extends
@@ -131,7 +131,7 @@ class basic_simple_text_data {
   }
 
  private:
-  std::vector<line_ptr> lines_;
+  impl::chunked_vector<line_ptr> lines_;
 };
 
 }  // namespace tmvc

@@ -85,19 +85,7 @@ class text_search {
     });
     results_.splice(kept, tail, fresh);
 
-    const bool lines_move = old_end.line != new_end.line;
-    if (!lines_move && old_end.column == new_end.column) return;
-    const auto to_new = [&](position p) {
-      return p.line == old_end.line
-                 ? position{new_end.line, p.column - old_end.column + new_end.column}
-                 : position{p.line - old_end.line + new_end.line, p.column};
-    };
-    for (std::size_t i = kept + fresh.size(); i < results_.size(); ++i) {
-      range& r = results_.at_mutable(i);
-      if (!lines_move && r.start.line != old_end.line) break;
-      r.start = to_new(r.start);
-      r.end = to_new(r.end);
-    }
+    if (old_end != new_end) results_.shift_tail(old_end, new_end);
   }
 
  private:

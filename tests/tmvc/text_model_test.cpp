@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tmvc/chunked_vector.h"
 
 #include "tmvc/simple_text_model.h"
 #include "tmvc/text_algorithms.h"
@@ -152,6 +155,65 @@ TEST(text_model, multi_line_edits_move_line_handles) {
   tmvc::model_erase(m, {{0, 0}, {3, 0}});
   EXPECT_EQ(m.line_view(2).data(), three);
   EXPECT_EQ(dump(m), u"one\ntwo\nthree\nfour");
+}
+
+// The chunked line index behaves like a plain vector under inserts and erases of any size.
+TEST(chunked_vector, matches_a_vector) {
+  std::mt19937 rng(7);
+  tmvc::impl::chunked_vector<int> chunked;
+  std::vector<int> plain;
+  int next = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, plain.size())(rng);
+    if (plain.empty() || std::uniform_int_distribution<int>(0, 2)(rng) > 0) {
+      const int big = step % 50 == 0 ? 3000 : 20;
+      std::vector<int> items(std::uniform_int_distribution<std::size_t>(1, static_cast<std::size_t>(big))(rng));
+      for (auto& v : items) v = next++;
+      std::vector<int> copy = items;
+      chunked.insert(at, copy.begin(), copy.end());
+      plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
+    } else {
+      const std::size_t last = std::min(plain.size(), at + std::uniform_int_distribution<std::size_t>(0, step % 40 == 0 ? 5000 : 30)(rng));
+      chunked.erase(at, last);
+      plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at), plain.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    ASSERT_EQ(chunked.size(), plain.size());
+    if (step % 97 == 0 || plain.size() < 50) {
+      for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(chunked[i], plain[i]) << "step " << step;
+    } else {
+      for (int k = 0; k < 20; ++k) {
+        const std::size_t i = std::uniform_int_distribution<std::size_t>(0, plain.size() - 1)(rng);
+        ASSERT_EQ(chunked[i], plain[i]);
+      }
+    }
+  }
+}
+
+// Many-line texts keep their lines right through multi-line edits.
+TEST(text_model, long_texts_against_a_reference) {
+  std::mt19937 rng(3);
+  model m;
+  std::u16string reference;
+  for (int i = 0; i < 5000; ++i) reference += u"line " + std::u16string(1, u'a' + static_cast<char16_t>(i % 26)) + u"\n";
+  load(m, reference);
+  for (int step = 0; step < 300; ++step) {
+    const std::uint64_t total = reference.size();
+    const std::uint64_t a = std::uniform_int_distribution<std::uint64_t>(0, total)(rng);
+    const position pa = tmvc::advance_pos(m, {0, 0}, a);
+    if (step % 2 == 0) {
+      std::u16string block;
+      const int n = std::uniform_int_distribution<int>(0, step % 10 == 0 ? 2500 : 5)(rng);
+      for (int i = 0; i < n; ++i) block += u"x\n";
+      block += u"y";
+      tmvc::model_insert(m, pa, std::u16string_view(block));
+      reference.insert(a, block);
+    } else {
+      const std::uint64_t b = std::min(total, a + std::uniform_int_distribution<std::uint64_t>(0, step % 10 == 1 ? 20000 : 40)(rng));
+      tmvc::model_erase(m, {pa, tmvc::advance_pos(m, {0, 0}, b)});
+      reference.erase(a, b - a);
+    }
+    ASSERT_EQ(dump(m), reference) << "step " << step;
+  }
 }
 
 }  // namespace
