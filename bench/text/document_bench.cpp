@@ -32,8 +32,8 @@ using varnex::text::text_document;
 // About 50 bytes of UTF-8 per line (49 characters and a line feed), with a non-ASCII word now
 // and then so that decoding has real work to do.
 std::string make_utf8(std::size_t lines) {
-  static const char* const words[] = {"lorem", "ipsum",  "dolor",  "sit",   "amet", "caf\xC3\xA9",
-                                      "elit",  "sed",    "tempor", "ut",    "labore", "et",
+  static const char* const words[] = {"lorem",  "ipsum", "dolor",  "sit",   "amet",   "caf\xC3\xA9",
+                                      "elit",   "sed",   "tempor", "ut",    "labore", "et",
                                       "dolore", "magna", "aliqua", "minim", "veniam", "quis"};
   std::string out;
   out.reserve(lines * 51);
@@ -195,12 +195,14 @@ void BM_load_set_plain_text(benchmark::State& state) {
     state.ResumeTiming();
     doc->set_plain_text(wide);
     state.PauseTiming();
-    ratio = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(wide.size() * 2);
+    ratio =
+        static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(wide.size() * 2);
     doc.reset();
     state.ResumeTiming();
   }
   state.counters["memory_ratio"] = ratio;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8_text(state.range(0)).size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * utf8_text(state.range(0)).size()));
 }
 BENCHMARK(BM_load_set_plain_text)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -307,10 +309,13 @@ BENCHMARK(BM_paste_10mb)->Unit(benchmark::kMillisecond);
 void BM_undo_redo_1000_small(benchmark::State& state) {
   auto doc = make_document(1000);
   doc->set_pos_move_anchor(middle(*doc));
-  for (int i = 0; i < 1000; ++i) doc->do_char(u'a' + static_cast<char16_t>(i % 26));
+  for (int i = 0; i < 1000; ++i)
+    doc->do_char(u'a' + static_cast<char16_t>(i % 26));
   for (auto _ : state) {
-    while (doc->can_undo()) doc->undo();
-    while (doc->can_redo()) doc->redo();
+    while (doc->can_undo())
+      doc->undo();
+    while (doc->can_redo())
+      doc->redo();
   }
   state.SetItemsProcessed(state.iterations() * 2000);
 }

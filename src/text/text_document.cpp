@@ -9,14 +9,18 @@ namespace varnex::text {
 
 text_document::text_document() : selection_(model_), controller_(model_, selection_, history_) {
   connections_.reserve(10);
-  connections_.emplace_back(model_.before_insert.connect([this](const tmvc::range& r) { before_insert(r); }));
+  connections_.emplace_back(
+      model_.before_insert.connect([this](const tmvc::range& r) { before_insert(r); }));
   connections_.emplace_back(
       model_.after_inserted.connect([this](const tmvc::range& r) { on_model_after_inserted(r); }));
-  connections_.emplace_back(model_.before_erase.connect([this](const tmvc::range& r) { before_erase(r); }));
+  connections_.emplace_back(
+      model_.before_erase.connect([this](const tmvc::range& r) { before_erase(r); }));
   connections_.emplace_back(
       model_.after_erased.connect([this](const tmvc::range& r) { on_model_after_erased(r); }));
-  connections_.emplace_back(model_.before_replace.connect([this](const tmvc::range& r) { before_replace(r); }));
-  connections_.emplace_back(model_.after_replaced.connect([this](const tmvc::range& r) { after_replaced(r); }));
+  connections_.emplace_back(
+      model_.before_replace.connect([this](const tmvc::range& r) { before_replace(r); }));
+  connections_.emplace_back(
+      model_.after_replaced.connect([this](const tmvc::range& r) { after_replaced(r); }));
   connections_.emplace_back(selection_.changed.connect([this] { selection_changed(); }));
   connections_.emplace_back(history_.can_undo_changed.connect([this] { can_undo_changed(); }));
   connections_.emplace_back(history_.can_redo_changed.connect([this] { can_redo_changed(); }));
@@ -59,7 +63,8 @@ void text_document::set_modified(bool modified) {
 }
 
 void text_document::set_plain_text(const wstring& text) {
-  while (!popups_.empty()) remove_popup(popups_.front().get());
+  while (!popups_.empty())
+    remove_popup(popups_.front().get());
   const tmvc::position end = tmvc::impl::end_of_text(model_);
   if (end != tmvc::position{0, 0}) tmvc::model_erase(model_, {{0, 0}, end});
   if (!text.empty()) tmvc::model_insert(model_, {0, 0}, wstring_view(text));
@@ -76,8 +81,9 @@ void text_document::add_popup(std::unique_ptr<text_popup> popup) {
 }
 
 std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
-  auto it = std::find_if(popups_.begin(), popups_.end(),
-                         [popup](const std::unique_ptr<text_popup>& p) { return p.get() == popup; });
+  auto it =
+      std::find_if(popups_.begin(), popups_.end(),
+                   [popup](const std::unique_ptr<text_popup>& p) { return p.get() == popup; });
   if (it == popups_.end()) return nullptr;
   std::unique_ptr<text_popup> owner = std::move(*it);
   popups_.erase(it);
@@ -107,13 +113,15 @@ text_action_result* text_document::first_action_result() const {
 
 void text_document::accept_all() {
   begin_batch_update();
-  while (text_action_result* result = first_action_result()) result->accept();
+  while (text_action_result* result = first_action_result())
+    result->accept();
   end_batch_update();
 }
 
 void text_document::reject_all() {
   begin_batch_update();
-  while (text_action_result* result = first_action_result()) result->reject();
+  while (text_action_result* result = first_action_result())
+    result->reject();
   end_batch_update();
 }
 
@@ -139,8 +147,12 @@ tmvc::basic_context_menu text_document::create_context_menu() const {
   using tmvc::standard_context_menu_action;
   using type = tmvc::standard_context_menu_action_type;
   tmvc::basic_context_menu menu;
-  const auto add = [&menu](type t) { menu.push_back(std::make_unique<standard_context_menu_action>(t)); };
-  const auto separator = [&menu] { menu.push_back(std::make_unique<tmvc::separator_context_menu_action>()); };
+  const auto add = [&menu](type t) {
+    menu.push_back(std::make_unique<standard_context_menu_action>(t));
+  };
+  const auto separator = [&menu] {
+    menu.push_back(std::make_unique<tmvc::separator_context_menu_action>());
+  };
   add(type::undo);
   add(type::redo);
   separator();

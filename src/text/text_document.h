@@ -86,7 +86,9 @@ class text_document : public tmvc::text_model_signals {
   void set_anchor_pos(tmvc::position anchor) {
     controller_.select_text_impl(anchor, selection_.pos());
   }
-  void select_text(tmvc::position anchor, tmvc::position pos) { controller_.select_text(anchor, pos); }
+  void select_text(tmvc::position anchor, tmvc::position pos) {
+    controller_.select_text(anchor, pos);
+  }
   void select_all() { controller_.select_all(); }
   void do_left(bool control, bool shift, bool alt, suggestion s = std::nullopt) {
     controller_.do_left(control, shift, alt, s);
@@ -110,12 +112,24 @@ class text_document : public tmvc::text_model_signals {
   void do_end(bool control, bool shift, bool alt) { controller_.do_end(control, shift, alt); }
   void move_next_word(bool shift) { controller_.move_next_word(shift); }
   void move_prev_word(bool shift) { controller_.move_prev_word(shift); }
-  void move_next_line(bool shift, suggestion s = std::nullopt) { controller_.move_next_line(shift, s); }
-  void move_prev_line(bool shift, suggestion s = std::nullopt) { controller_.move_prev_line(shift, s); }
-  void move_next_page(bool shift, suggestion s = std::nullopt) { controller_.move_next_page(shift, s); }
-  void move_prev_page(bool shift, suggestion s = std::nullopt) { controller_.move_prev_page(shift, s); }
-  void move_line_start(bool shift, suggestion s = std::nullopt) { controller_.move_line_start(shift, s); }
-  void move_line_end(bool shift, suggestion s = std::nullopt) { controller_.move_line_end(shift, s); }
+  void move_next_line(bool shift, suggestion s = std::nullopt) {
+    controller_.move_next_line(shift, s);
+  }
+  void move_prev_line(bool shift, suggestion s = std::nullopt) {
+    controller_.move_prev_line(shift, s);
+  }
+  void move_next_page(bool shift, suggestion s = std::nullopt) {
+    controller_.move_next_page(shift, s);
+  }
+  void move_prev_page(bool shift, suggestion s = std::nullopt) {
+    controller_.move_prev_page(shift, s);
+  }
+  void move_line_start(bool shift, suggestion s = std::nullopt) {
+    controller_.move_line_start(shift, s);
+  }
+  void move_line_end(bool shift, suggestion s = std::nullopt) {
+    controller_.move_line_end(shift, s);
+  }
   void move_block_start(bool shift) { controller_.move_block_start(shift); }
   void move_block_end(bool shift) { controller_.move_block_end(shift); }
   void do_mouse_press(tmvc::position p, bool control, bool shift) {
@@ -146,7 +160,9 @@ class text_document : public tmvc::text_model_signals {
   chars_type cut() { return controller_.cut(); }
   void paste(wstring_view text) { controller_.paste(text); }
   void paste(const chars_type& text) { controller_.paste(wstring_view(text.data(), text.size())); }
-  tmvc::range insert(tmvc::position p, wstring_view text) { return controller_.insert_chars(p, text); }
+  tmvc::range insert(tmvc::position p, wstring_view text) {
+    return controller_.insert_chars(p, text);
+  }
   void erase(const tmvc::range& r) { controller_.delete_chars(r); }
   void replace(tmvc::position p, wstring_view text) { controller_.replace(p, text); }
 
@@ -164,7 +180,9 @@ class text_document : public tmvc::text_model_signals {
   bool can_redo() const { return history_.can_redo(); }
   void undo();
   void redo();
-  tmvc::transaction<wchar> begin_transaction() { return tmvc::transaction<wchar>(model_, history_); }
+  tmvc::transaction<wchar> begin_transaction() {
+    return tmvc::transaction<wchar>(model_, history_);
+  }
   bool is_modified() const { return history_.is_modified(); }
   void set_modified(bool modified);
 

@@ -49,28 +49,32 @@ class chunked_vector {
     const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
     if (n == 0) return;
     if (chunks_.empty()) {
-      for (; first != last; ++first) push_back(std::move(*first));
+      for (; first != last; ++first)
+        push_back(std::move(*first));
       return;
     }
     const std::size_t c = at == size() ? chunks_.size() - 1 : locate(at);
     std::vector<T>& chunk = chunks_[c];
     const std::size_t offset = at - starts_[c];
     if (chunk.size() + n <= chunk_max) {
-      chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(offset), std::make_move_iterator(first),
-                   std::make_move_iterator(last));
-      for (std::size_t k = c + 1; k < starts_.size(); ++k) starts_[k] += n;
+      chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(offset),
+                   std::make_move_iterator(first), std::make_move_iterator(last));
+      for (std::size_t k = c + 1; k < starts_.size(); ++k)
+        starts_[k] += n;
       return;
     }
     // Split the chunk at the insertion point and put the new elements in chunks of their own.
-    std::vector<T> tail(std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(offset)),
-                        std::make_move_iterator(chunk.end()));
+    std::vector<T> tail(
+        std::make_move_iterator(chunk.begin() + static_cast<std::ptrdiff_t>(offset)),
+        std::make_move_iterator(chunk.end()));
     chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(offset), chunk.end());
     std::vector<std::vector<T>> added;
     added.reserve(n / chunk_target + 2);
     while (first != last) {
       std::vector<T>& piece = added.emplace_back();
       piece.reserve(std::min(chunk_target, static_cast<std::size_t>(std::distance(first, last))));
-      for (std::size_t k = 0; k < chunk_target && first != last; ++k, ++first) piece.push_back(std::move(*first));
+      for (std::size_t k = 0; k < chunk_target && first != last; ++k, ++first)
+        piece.push_back(std::move(*first));
     }
     if (added.back().size() + tail.size() <= chunk_max) {
       added.back().insert(added.back().end(), std::make_move_iterator(tail.begin()),
@@ -78,8 +82,8 @@ class chunked_vector {
     } else {
       added.push_back(std::move(tail));
     }
-    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c + 1), std::make_move_iterator(added.begin()),
-                   std::make_move_iterator(added.end()));
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c + 1),
+                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     tidy(c);
   }
 
@@ -104,8 +108,10 @@ class chunked_vector {
 
  private:
   std::size_t locate(std::size_t i) const {
-    if (cache_ + 1 < starts_.size() && starts_[cache_] <= i && i < starts_[cache_ + 1]) return cache_;
-    if (cache_ + 2 < starts_.size() && starts_[cache_ + 1] <= i && i < starts_[cache_ + 2]) return ++cache_;
+    if (cache_ + 1 < starts_.size() && starts_[cache_] <= i && i < starts_[cache_ + 1])
+      return cache_;
+    if (cache_ + 2 < starts_.size() && starts_[cache_ + 1] <= i && i < starts_[cache_ + 2])
+      return ++cache_;
     const auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
     cache_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
     return cache_;
@@ -126,9 +132,11 @@ class chunked_vector {
         ++k;
       }
     }
-    if (chunks_.size() > 1 && chunks_[lo].empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(lo));
+    if (chunks_.size() > 1 && chunks_[lo].empty())
+      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(lo));
     starts_.resize(chunks_.size() + 1);
-    for (std::size_t k = lo; k < chunks_.size(); ++k) starts_[k + 1] = starts_[k] + chunks_[k].size();
+    for (std::size_t k = lo; k < chunks_.size(); ++k)
+      starts_[k + 1] = starts_[k] + chunks_[k].size();
     cache_ = 0;
   }
 

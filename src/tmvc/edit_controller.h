@@ -54,7 +54,8 @@ class std_edit_controller : public std_selection_controller<Char> {
   range insert_chars(position p, string_view_type chars) {
     const range r = model_insert(model_, p, chars);
     if (record_history_ && !chars.empty())
-      history_.add(std::make_unique<insert_modification<Char>>(r, chars_type(chars.begin(), chars.end())));
+      history_.add(
+          std::make_unique<insert_modification<Char>>(r, chars_type(chars.begin(), chars.end())));
     return r;
   }
   range insert_chars(position p, const chars_type& chars) {
@@ -75,7 +76,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     chars_type erased;
     if (record_history_) erased = characters_vector(model_, r);
     model_erase(model_, r);
-    if (record_history_) history_.add(std::make_unique<erase_modification<Char>>(r, std::move(erased)));
+    if (record_history_)
+      history_.add(std::make_unique<erase_modification<Char>>(r, std::move(erased)));
   }
 
   // Overwrites characters in place on one line.
@@ -92,8 +94,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     model_replace(model_, p, chars);
     if (record_history_) {
       const range r{p, advance_pos(model_, p, chars.size())};
-      history_.add(std::make_unique<replace_modification<Char>>(r, std::move(old_chars),
-                                                                chars_type(chars.begin(), chars.end())));
+      history_.add(std::make_unique<replace_modification<Char>>(
+          r, std::move(old_chars), chars_type(chars.begin(), chars.end())));
     }
   }
 
@@ -124,7 +126,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     // the selection and leave the selected text in place.
     range selected = this->selected_range();
     const std::optional<range> cleared = remove_all_spaces_current_line();
-    if (cleared) selected = {map_erase(selected.start, *cleared), map_erase(selected.end, *cleared)};
+    if (cleared)
+      selected = {map_erase(selected.start, *cleared), map_erase(selected.end, *cleared)};
     const position start = selected.start;
     const std::uint64_t l = start.line;
     const std::uint64_t k = start.column;
@@ -174,7 +177,8 @@ class std_edit_controller : public std_selection_controller<Char> {
           if (!text.empty() && text[0] == Char('\t')) {
             n = 1;
           } else {
-            while (n < text.size() && n < tab_width_ && text[n] == Char(' ')) ++n;
+            while (n < text.size() && n < tab_width_ && text[n] == Char(' '))
+              ++n;
           }
           t.erase_characters({{line, 0}, {line, n}});
           if (line == anchor.line) removed_anchor = n;
@@ -197,7 +201,8 @@ class std_edit_controller : public std_selection_controller<Char> {
       const std::uint64_t rest = c % tab_width_;
       const std::uint64_t target = rest == 0 ? c - tab_width_ : c - rest;
       std::uint64_t from = c;
-      while (from > target && line[from - 1] == Char(' ')) --from;
+      while (from > target && line[from - 1] == Char(' '))
+        --from;
       return t.erase_characters({{p.line, from}, p});
     }
     t.erase_characters(sel);
@@ -329,12 +334,14 @@ class std_edit_controller : public std_selection_controller<Char> {
   };
 
   static bool is_blank(string_view_type line) {
-    return std::all_of(line.begin(), line.end(), [](Char c) { return c == Char(' ') || c == Char('\t'); });
+    return std::all_of(line.begin(), line.end(),
+                       [](Char c) { return c == Char(' ') || c == Char('\t'); });
   }
 
   static string_view_type leading_indent(string_view_type line) {
     std::size_t n = 0;
-    while (n < line.size() && (line[n] == Char(' ') || line[n] == Char('\t'))) ++n;
+    while (n < line.size() && (line[n] == Char(' ') || line[n] == Char('\t')))
+      ++n;
     return line.substr(0, n);
   }
 
@@ -373,7 +380,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     this->select_text_impl(next, next);
     this->forget_remembered_column();
     if (record_history_)
-      history_.add(std::make_unique<replace_modification<Char>>(old_range, std::move(old_chars), chars_type{c}));
+      history_.add(std::make_unique<replace_modification<Char>>(old_range, std::move(old_chars),
+                                                                chars_type{c}));
   }
 
   // Typing '}' on a blank line removes one indentation level relative to the block above.
@@ -414,7 +422,8 @@ class std_edit_controller : public std_selection_controller<Char> {
       delete_chars(rep->range);
       insert_chars(rep->range.start, rep->old_chars);
     } else if (auto* group = dynamic_cast<modification_group*>(&m)) {
-      for (auto it = group->items.rbegin(); it != group->items.rend(); ++it) undo_one(**it);
+      for (auto it = group->items.rbegin(); it != group->items.rend(); ++it)
+        undo_one(**it);
     }
   }
 
@@ -430,7 +439,8 @@ class std_edit_controller : public std_selection_controller<Char> {
       delete_chars(rep->range);
       insert_chars(rep->range.start, rep->new_chars);
     } else if (auto* group = dynamic_cast<modification_group*>(&m)) {
-      for (auto& item : group->items) redo_one(*item);
+      for (auto& item : group->items)
+        redo_one(*item);
     }
   }
 
@@ -445,7 +455,7 @@ class std_edit_controller : public std_selection_controller<Char> {
 // Free forms of the search operations.
 template <class Char>
 const find_result_list& find(std_selection_controller<Char>& c, std::basic_string<Char> text,
-                               find_options options) {
+                             find_options options) {
   return c.find(std::move(text), options);
 }
 

@@ -34,9 +34,17 @@ class find_result_list {
     range operator*() const { return (*list_)[index_]; }
     range operator[](difference_type n) const { return (*list_)[index_ + n]; }
     iterator& operator++() { return ++index_, *this; }
-    iterator operator++(int) { auto old = *this; ++index_; return old; }
+    iterator operator++(int) {
+      auto old = *this;
+      ++index_;
+      return old;
+    }
     iterator& operator--() { return --index_, *this; }
-    iterator operator--(int) { auto old = *this; --index_; return old; }
+    iterator operator--(int) {
+      auto old = *this;
+      --index_;
+      return old;
+    }
     iterator& operator+=(difference_type n) { return index_ += n, *this; }
     iterator& operator-=(difference_type n) { return index_ -= n, *this; }
     friend iterator operator+(iterator it, difference_type n) { return it += n; }
@@ -56,7 +64,8 @@ class find_result_list {
   using const_iterator = iterator;
 
   find_result_list() = default;
-  explicit find_result_list(std::vector<range> items) : data_(std::move(items)), gap_begin_(data_.size()), gap_end_(data_.size()) {}
+  explicit find_result_list(std::vector<range> items)
+      : data_(std::move(items)), gap_begin_(data_.size()), gap_end_(data_.size()) {}
 
   size_type size() const { return data_.size() - gap_size(); }
   bool empty() const { return size() == 0; }
@@ -100,8 +109,9 @@ class find_result_list {
       range r = shifted(data_[i], tail_lines_);
       if (r.start.line != old_end.line) break;
       const auto move = [&](position p) {
-        return p.line == old_end.line ? position{new_end.line, p.column - old_end.column + new_end.column}
-                                      : position{p.line + lines, p.column};
+        return p.line == old_end.line
+                   ? position{new_end.line, p.column - old_end.column + new_end.column}
+                   : position{p.line + lines, p.column};
       };
       r = {move(r.start), move(r.end)};
       data_[i] = shifted(r, std::uint64_t{0} - (tail_lines_ + lines));
@@ -133,12 +143,14 @@ class find_result_list {
       const size_type n = gap_begin_ - to;
       // Matches that go behind the gap become relative to the tail offset.
       for (size_type k = 0; k < n; ++k)
-        data_[gap_end_ - 1 - k] = shifted(data_[gap_begin_ - 1 - k], std::uint64_t{0} - tail_lines_);
+        data_[gap_end_ - 1 - k] =
+            shifted(data_[gap_begin_ - 1 - k], std::uint64_t{0} - tail_lines_);
       gap_begin_ -= n;
       gap_end_ -= n;
     } else if (to > gap_begin_) {
       const size_type n = to - gap_begin_;
-      for (size_type k = 0; k < n; ++k) data_[gap_begin_ + k] = shifted(data_[gap_end_ + k], tail_lines_);
+      for (size_type k = 0; k < n; ++k)
+        data_[gap_begin_ + k] = shifted(data_[gap_end_ + k], tail_lines_);
       gap_begin_ += n;
       gap_end_ += n;
     }
@@ -148,7 +160,8 @@ class find_result_list {
     const size_type tail = data_.size() - gap_end_;
     const size_type new_gap = std::max(needed, size() / 8 + 16);
     std::vector<range> bigger(gap_begin_ + new_gap + tail);
-    std::copy(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(gap_begin_), bigger.begin());
+    std::copy(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(gap_begin_),
+              bigger.begin());
     std::copy(data_.begin() + static_cast<std::ptrdiff_t>(gap_end_), data_.end(),
               bigger.begin() + static_cast<std::ptrdiff_t>(gap_begin_ + new_gap));
     data_ = std::move(bigger);

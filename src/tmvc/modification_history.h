@@ -38,7 +38,8 @@ class modification_history {
     undo_list_.push_back(std::move(m));
     if (undo_list_.size() > max_undo_entries) undo_list_.pop_front();
     redo_list_.clear();
-    if (change_counter_ != unreachable) change_counter_ = change_counter_ < 0 ? unreachable : change_counter_ + 1;
+    if (change_counter_ != unreachable)
+      change_counter_ = change_counter_ < 0 ? unreachable : change_counter_ + 1;
     if (undo_was_empty) can_undo_changed();
     if (!redo_was_empty) can_redo_changed();
     if (old_counter == 0) modified_changed();

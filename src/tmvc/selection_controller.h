@@ -146,12 +146,15 @@ class std_selection_controller : public single_edit_controller<Char> {
     std::uint64_t c = p.column;
     if (!impl::is_space(line[c])) {
       if (impl::is_word_char(line[c])) {
-        while (c < size && impl::is_word_char(line[c])) ++c;
+        while (c < size && impl::is_word_char(line[c]))
+          ++c;
       } else {
-        while (c < size && is_other(line[c])) ++c;
+        while (c < size && is_other(line[c]))
+          ++c;
       }
     }
-    while (c < size && impl::is_space(line[c])) ++c;
+    while (c < size && impl::is_space(line[c]))
+      ++c;
     move_to({p.line, c}, shift);
   }
 
@@ -164,12 +167,15 @@ class std_selection_controller : public single_edit_controller<Char> {
     }
     const auto line = model_.line_view(p.line);
     std::uint64_t c = std::min<std::uint64_t>(p.column, line.size());
-    while (c > 0 && impl::is_space(line[c - 1])) --c;
+    while (c > 0 && impl::is_space(line[c - 1]))
+      --c;
     if (c > 0) {
       if (impl::is_word_char(line[c - 1])) {
-        while (c > 0 && impl::is_word_char(line[c - 1])) --c;
+        while (c > 0 && impl::is_word_char(line[c - 1]))
+          --c;
       } else {
-        while (c > 0 && is_other(line[c - 1])) --c;
+        while (c > 0 && is_other(line[c - 1]))
+          --c;
       }
     }
     move_to({p.line, c}, shift);
@@ -274,8 +280,10 @@ class std_selection_controller : public single_edit_controller<Char> {
     const int kind = char_kind(line[p.column]);
     std::uint64_t start = p.column;
     std::uint64_t end = p.column + 1;
-    while (start > 0 && char_kind(line[start - 1]) == kind) --start;
-    while (end < size && char_kind(line[end]) == kind) ++end;
+    while (start > 0 && char_kind(line[start - 1]) == kind)
+      --start;
+    while (end < size && char_kind(line[end]) == kind)
+      ++end;
     this->select_text_impl({p.line, start}, {p.line, start});
     this->select_text_impl({p.line, start}, {p.line, end});
   }
@@ -286,6 +294,8 @@ class std_selection_controller : public single_edit_controller<Char> {
     return search_.results();
   }
   const find_result_list& find_results() const { return search_.results(); }
+  // Recomputes the matches from the whole text (edits keep them up to date on their own).
+  void update_find_results() { search_.rescan(model_); }
   const text_search<Char>& search() const { return search_; }
 
   void find_next() {

@@ -38,7 +38,8 @@ class simple_single_selection_model {
     anchor_ = anchor;
     pos_ = pos;
     selections_.clear();
-    if (pos_ != anchor_) selections_.push_back(pos_ < anchor_ ? range{pos_, anchor_} : range{anchor_, pos_});
+    if (pos_ != anchor_)
+      selections_.push_back(pos_ < anchor_ ? range{pos_, anchor_} : range{anchor_, pos_});
     changed();
   }
 

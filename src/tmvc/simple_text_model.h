@@ -31,7 +31,8 @@ range model_insert(basic_simple_text_model<Char>& model, position p,
 }
 
 template <class Char>
-range model_insert(basic_simple_text_model<Char>& model, position p, const std::vector<Char>& chars) {
+range model_insert(basic_simple_text_model<Char>& model, position p,
+                   const std::vector<Char>& chars) {
   return model_insert(model, p, std::basic_string_view<Char>(chars.data(), chars.size()));
 }
 

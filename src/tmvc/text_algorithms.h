@@ -13,7 +13,9 @@ namespace impl {
 
 // Models that can hand out a whole line at once are copied line by line.
 template <class Model>
-concept has_line_view = requires(const Model& m) { m.line_view(std::uint64_t{0}); };
+concept has_line_view = requires(const Model& m) {
+  m.line_view(std::uint64_t{0});
+};
 
 template <class Model>
 position end_of_text(const Model& m) {
@@ -106,7 +108,8 @@ std::vector<typename Model::char_type> characters_vector(const Model& m, const r
   std::vector<typename Model::char_type> out;
   if (r.empty()) return out;
   out.reserve(characters_count(m, r));
-  impl::for_each_chunk(m, r, [&](auto chunk) { out.insert(out.end(), chunk.begin(), chunk.end()); });
+  impl::for_each_chunk(m, r,
+                       [&](auto chunk) { out.insert(out.end(), chunk.begin(), chunk.end()); });
   return out;
 }
 

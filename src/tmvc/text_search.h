@@ -44,9 +44,13 @@ class text_search {
     for (std::size_t c = 0; c < ascii_lower_.size(); ++c)
       ascii_lower_[c] = fold_ ? impl::to_lower(static_cast<Char>(c)) : static_cast<Char>(c);
     folded_ = text_;
-    for (auto& c : folded_) c = fold(c);
-    results_ = find_result_list(full_scan(data));
+    for (auto& c : folded_)
+      c = fold(c);
+    rescan(data);
   }
+
+  // Scans the whole text again.
+  void rescan(const data_type& data) { results_ = find_result_list(full_scan(data)); }
 
   // The reference result: the whole text scanned from its start.
   std::vector<range> full_scan(const data_type& data) const {
@@ -130,7 +134,8 @@ class text_search {
     for (;;) {
       const std::basic_string_view<Char> chars = data.line_view(p.line);
       std::uint64_t c = p.column;
-      while (c < chars.size() && fold(chars[c]) != first) ++c;
+      while (c < chars.size() && fold(chars[c]) != first)
+        ++c;
       if (c == chars.size()) {
         if (p.line == last_line) return;
         p.column = c;

@@ -37,8 +37,8 @@ class transaction {
   range insert_characters(position p, std::basic_string_view<Char> chars) {
     if (chars.empty()) return {p, p};
     const range r = model_insert(*model_, p, chars);
-    group_->items.push_back(
-        std::make_unique<insert_modification<Char>>(r, std::vector<Char>(chars.begin(), chars.end())));
+    group_->items.push_back(std::make_unique<insert_modification<Char>>(
+        r, std::vector<Char>(chars.begin(), chars.end())));
     return r;
   }
   range insert_characters(position p, const std::vector<Char>& chars) {

@@ -20,7 +20,9 @@ inline std::string to_string(const range& r) {
          std::to_string(r.end.line) + "," + std::to_string(r.end.column);
 }
 
-inline std::string narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+inline std::string narrow(std::u16string_view s) {
+  return std::string(s.begin(), s.end());
+}
 
 // A popup with the usual following rules: an insert strictly inside it or an erase that
 // overlaps it removes it; otherwise it moves with the text. It can be told to refuse every
@@ -39,8 +41,9 @@ class test_popup : public varnex::text::text_action_result {
     if (inserted.start >= r.end) return true;
     const auto move = [&](position p) {
       return position{p.line + inserted.end.line - inserted.start.line,
-                      p.line == inserted.start.line ? p.column + inserted.end.column - inserted.start.column
-                                                    : p.column};
+                      p.line == inserted.start.line
+                          ? p.column + inserted.end.column - inserted.start.column
+                          : p.column};
     };
     // An empty popup (a point) moves with text inserted before it.
     if (r.empty()) {
@@ -124,7 +127,8 @@ class document_fixture : public ::testing::Test {
   // Starts recording the document's signals into `log`.
   void record() {
     const auto hook = [this](auto& sig, const char* name) {
-      conns_.emplace_back(sig.connect([this, name](const range& r) { log.push_back(std::string(name) + " " + to_string(r)); }));
+      conns_.emplace_back(sig.connect(
+          [this, name](const range& r) { log.push_back(std::string(name) + " " + to_string(r)); }));
     };
     hook(doc.before_insert, "before_insert");
     hook(doc.after_inserted, "after_inserted");
@@ -141,8 +145,10 @@ class document_fixture : public ::testing::Test {
     plain(doc.can_undo_changed, "can_undo_changed");
     plain(doc.can_redo_changed, "can_redo_changed");
     plain(doc.text_changed, "text_changed");
-    conns_.emplace_back(doc.popup_added.connect([this](varnex::text::text_popup*) { log.push_back("popup_added"); }));
-    conns_.emplace_back(doc.popup_removed.connect([this](varnex::text::text_popup*) { log.push_back("popup_removed"); }));
+    conns_.emplace_back(doc.popup_added.connect(
+        [this](varnex::text::text_popup*) { log.push_back("popup_added"); }));
+    conns_.emplace_back(doc.popup_removed.connect(
+        [this](varnex::text::text_popup*) { log.push_back("popup_removed"); }));
     conns_.emplace_back(doc.modified_changed.connect(
         [this](bool m) { log.push_back(m ? "modified_changed true" : "modified_changed false"); }));
   }

@@ -35,8 +35,9 @@ TEST_F(document, set_plain_text_loads_without_history) {
   EXPECT_FALSE(doc.can_undo());
   EXPECT_FALSE(doc.is_modified());
   // The caret follows the insert, then goes back to the start.
-  EXPECT_EQ(log, (strings{"before_insert 0,0-2,1", "after_inserted 0,0-2,1", "after_inserted_late 0,0-2,1",
-                          "text_changed", "selection_changed", "selection_changed"}));
+  EXPECT_EQ(log, (strings{"before_insert 0,0-2,1", "after_inserted 0,0-2,1",
+                          "after_inserted_late 0,0-2,1", "text_changed", "selection_changed",
+                          "selection_changed"}));
 }
 
 TEST_F(document, set_plain_text_removes_popups_before_the_text_changes) {
@@ -81,12 +82,13 @@ TEST_F(document, signal_order_of_a_typed_character) {
   caret({0, 1});
   record();
   doc.do_char(u'x');
-  EXPECT_EQ(log, (strings{"before_insert 0,1-0,2", "after_inserted 0,1-0,2", "after_inserted_late 0,1-0,2",
-                          "text_changed", "selection_changed", "can_undo_changed", "modified_changed true"}));
+  EXPECT_EQ(log, (strings{"before_insert 0,1-0,2", "after_inserted 0,1-0,2",
+                          "after_inserted_late 0,1-0,2", "text_changed", "selection_changed",
+                          "can_undo_changed", "modified_changed true"}));
   log.clear();
   doc.do_char(u'y');
-  EXPECT_EQ(log, (strings{"before_insert 0,2-0,3", "after_inserted 0,2-0,3", "after_inserted_late 0,2-0,3",
-                          "text_changed", "selection_changed"}));
+  EXPECT_EQ(log, (strings{"before_insert 0,2-0,3", "after_inserted 0,2-0,3",
+                          "after_inserted_late 0,2-0,3", "text_changed", "selection_changed"}));
 }
 
 TEST_F(document, signal_order_of_an_erase) {
@@ -96,8 +98,8 @@ TEST_F(document, signal_order_of_an_erase) {
   record();
   doc.erase({{0, 3}, {1, 1}});
   EXPECT_EQ(log, (strings{"before_erase 0,3-1,1", "popup erase 0,3-1,1", "after_erased 0,3-1,1",
-                          "after_erased_late 0,3-1,1", "text_changed", "selection_changed", "can_undo_changed",
-                          "modified_changed true"}));
+                          "after_erased_late 0,3-1,1", "text_changed", "selection_changed",
+                          "can_undo_changed", "modified_changed true"}));
   EXPECT_EQ(doc.popups().front()->range(), (range{{0, 4}, {0, 6}}));
   EXPECT_EQ(doc.pos(), (position{0, 5}));
 }
@@ -126,7 +128,8 @@ TEST_F(document, late_listeners_see_the_caret_before_the_edit) {
     carets.push_back(doc.pos());
     matches = doc.find_results().size();
   });
-  boost::signals2::scoped_connection c2 = doc.after_inserted_late.connect([&](const range&) { carets.push_back(doc.pos()); });
+  boost::signals2::scoped_connection c2 =
+      doc.after_inserted_late.connect([&](const range&) { carets.push_back(doc.pos()); });
   doc.paste(u" two");
   EXPECT_EQ(carets, (std::vector<position>{{0, 3}, {0, 3}}));
   EXPECT_EQ(matches, 2u);
@@ -154,14 +157,17 @@ TEST_F(document, popup_that_cannot_follow_is_removed_before_after_inserted) {
   test_popup* inside = add_popup({{0, 0}, {0, 5}});
   test_popup* behind = add_popup({{0, 6}, {0, 11}});
   std::vector<varnex::text::text_popup*> removed;
-  boost::signals2::scoped_connection c = doc.popup_removed.connect([&](varnex::text::text_popup* p) {
-    removed.push_back(p);
-    log.push_back("popup_removed");
-  });
-  boost::signals2::scoped_connection c2 = doc.after_inserted.connect([&](const range&) { log.push_back("after_inserted"); });
+  boost::signals2::scoped_connection c =
+      doc.popup_removed.connect([&](varnex::text::text_popup* p) {
+        removed.push_back(p);
+        log.push_back("popup_removed");
+      });
+  boost::signals2::scoped_connection c2 =
+      doc.after_inserted.connect([&](const range&) { log.push_back("after_inserted"); });
   doc.insert({0, 2}, u"XX");
   EXPECT_EQ(removed, (std::vector<varnex::text::text_popup*>{inside}));
-  EXPECT_EQ(log, (strings{"popup insert 0,2-0,4", "popup_removed", "popup insert 0,2-0,4", "after_inserted"}));
+  EXPECT_EQ(log, (strings{"popup insert 0,2-0,4", "popup_removed", "popup insert 0,2-0,4",
+                          "after_inserted"}));
   ASSERT_EQ(doc.popups().size(), 1u);
   EXPECT_EQ(doc.popups().front().get(), behind);
   EXPECT_EQ(behind->range(), (range{{0, 8}, {0, 13}}));
@@ -240,10 +246,12 @@ TEST_F(document, transactions_are_one_undo_step) {
 }
 
 TEST_F(document, undo_cap_and_counter) {
-  for (int i = 0; i < 1001; ++i) doc.do_char(u'x');
+  for (int i = 0; i < 1001; ++i)
+    doc.do_char(u'x');
   EXPECT_EQ(undo_entries(), 1000u);
   EXPECT_EQ(doc.history().change_counter(), 1001);
-  while (doc.can_undo()) doc.undo();
+  while (doc.can_undo())
+    doc.undo();
   EXPECT_EQ(text(), u"x");
   EXPECT_TRUE(doc.is_modified());
 }

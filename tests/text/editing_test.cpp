@@ -45,10 +45,11 @@ TEST_F(editing, overwrite_typing_is_recorded_and_seen) {
   EXPECT_FALSE(doc.has_selection());
   EXPECT_TRUE(doc.is_modified());
   EXPECT_EQ(undo_entries(), 1u);
-  EXPECT_EQ(log, (strings{"before_erase 0,1-0,2", "popup erase 0,1-0,2", "after_erased 0,1-0,2",
-                          "after_erased_late 0,1-0,2", "before_insert 0,1-0,2", "popup insert 0,1-0,2",
-                          "after_inserted 0,1-0,2", "after_inserted_late 0,1-0,2", "selection_changed",
-                          "can_undo_changed", "modified_changed true", "text_changed"}));
+  EXPECT_EQ(log,
+            (strings{"before_erase 0,1-0,2", "popup erase 0,1-0,2", "after_erased 0,1-0,2",
+                     "after_erased_late 0,1-0,2", "before_insert 0,1-0,2", "popup insert 0,1-0,2",
+                     "after_inserted 0,1-0,2", "after_inserted_late 0,1-0,2", "selection_changed",
+                     "can_undo_changed", "modified_changed true", "text_changed"}));
   EXPECT_EQ(popup->range(), (range{{0, 2}, {0, 4}}));
 
   doc.do_char(u'Y');
@@ -91,15 +92,34 @@ TEST_F(editing, enter_and_automatic_indentation) {
   const std::vector<row> rows = {
       {"after an opening brace", {u"    if {"}, {0, 8}, {0, 8}, u"    if {\n    \t", {1, 5}},
       {"in the middle of an indented line", {u"  ab"}, {0, 3}, {0, 3}, u"  a\n  b", {1, 2}},
-      {"inside the leading indentation of line 0", {u"    x"}, {0, 2}, {0, 2}, u"  \n      x", {1, 4}},
+      {"inside the leading indentation of line 0",
+       {u"    x"},
+       {0, 2},
+       {0, 2},
+       u"  \n      x",
+       {1, 4}},
       {"on a line of spaces", {u"\tcode", u"   "}, {1, 3}, {1, 3}, u"\tcode\n\n\t", {2, 1}},
       {"after blank lines", {u"  code", u"", u""}, {2, 0}, {2, 0}, u"  code\n\n\n  ", {3, 2}},
-      {"brace before the caret only counts on the caret's line", {u"a{b"}, {0, 3}, {0, 3}, u"a{b\n", {1, 0}},
+      {"brace before the caret only counts on the caret's line",
+       {u"a{b"},
+       {0, 3},
+       {0, 3},
+       u"a{b\n",
+       {1, 0}},
       {"brace in the text before the caret", {u"a{b"}, {0, 2}, {0, 2}, u"a{\n\tb", {1, 1}},
       {"over a selection", {u"\tone two three"}, {0, 4}, {0, 8}, u"\tone\n\t three", {1, 1}},
-      {"a selection whose caret line is blank", {u"\tfirst", u"second", u"    "}, {0, 3}, {2, 2},
-       u"\tfi\n\t", {1, 1}},
-      {"a backward selection from a blank line", {u"ab", u"  ", u"cd"}, {2, 1}, {1, 1}, u"ab\n\nd", {2, 0}},
+      {"a selection whose caret line is blank",
+       {u"\tfirst", u"second", u"    "},
+       {0, 3},
+       {2, 2},
+       u"\tfi\n\t",
+       {1, 1}},
+      {"a backward selection from a blank line",
+       {u"ab", u"  ", u"cd"},
+       {2, 1},
+       {1, 1},
+       u"ab\n\nd",
+       {2, 0}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -109,7 +129,8 @@ TEST_F(editing, enter_and_automatic_indentation) {
     EXPECT_EQ(narrow(text()), narrow(r.expected));
     EXPECT_EQ(doc.pos(), r.expected_caret);
     EXPECT_FALSE(doc.has_selection());
-    while (doc.can_undo()) doc.undo();
+    while (doc.can_undo())
+      doc.undo();
     EXPECT_FALSE(doc.is_modified());
   }
 }
@@ -130,7 +151,8 @@ TEST_F(editing, closing_brace_removes_one_level) {
 
   // No removal when the line does not start with the indentation of the block above, or is
   // not blank, or the caret is not at its end.
-  for (const auto& lines : std::vector<std::vector<std::u16string_view>>{{u"\tx", u"   "}, {u"x", u"  a"}}) {
+  for (const auto& lines :
+       std::vector<std::vector<std::u16string_view>>{{u"\tx", u"   "}, {u"x", u"  a"}}) {
     load(lines);
     caret({1, doc.line_size(1)});
     doc.do_char(u'}');
@@ -200,7 +222,7 @@ TEST_F(editing, shift_tab_without_block) {
     std::u16string expected;
   };
   const std::vector<row> rows = {
-      {u"      x", 6, u"    x"}, {u"    x", 4, u"x"},   {u"ab  x", 4, u"abx"},
+      {u"      x", 6, u"    x"}, {u"    x", 4, u"x"}, {u"ab  x", 4, u"abx"},
       {u"a\tx", 2, u"ax"},       {u"abc", 0, u"abc"}, {u"ab x", 4, u"ab x"},
   };
   for (const auto& r : rows) {

@@ -12,8 +12,10 @@ class find : public document_fixture {};
 TEST_F(find, case_modes_and_whole_words) {
   load({u"Cat concat cat_s cat.", u"CAT"});
   EXPECT_EQ(doc.find(u"cat", {2, 0}).size(), 5u);
-  EXPECT_EQ(doc.find(u"cat", {1, 0}), (results{{{0, 7}, {0, 10}}, {{0, 11}, {0, 14}}, {{0, 17}, {0, 20}}}));
-  EXPECT_EQ(doc.find(u"cat", {2, 1}), (results{{{0, 0}, {0, 3}}, {{0, 17}, {0, 20}}, {{1, 0}, {1, 3}}}));
+  EXPECT_EQ(doc.find(u"cat", {1, 0}),
+            (results{{{0, 7}, {0, 10}}, {{0, 11}, {0, 14}}, {{0, 17}, {0, 20}}}));
+  EXPECT_EQ(doc.find(u"cat", {2, 1}),
+            (results{{{0, 0}, {0, 3}}, {{0, 17}, {0, 20}}, {{1, 0}, {1, 3}}}));
   EXPECT_EQ(doc.find(u"cat", {1, 1}), (results{{{0, 17}, {0, 20}}}));
   EXPECT_TRUE(doc.find(u"cat", {7, 0}).empty());
   EXPECT_TRUE(doc.find(u"", {2, 0}).empty());

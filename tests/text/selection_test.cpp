@@ -29,19 +29,110 @@ TEST_F(selection, follows_edits_before_inside_and_after_it) {
     position expected_anchor, expected_caret;
   };
   const std::vector<row> rows = {
-      {"insert inside collapses at the shifted caret", {0, 2}, {0, 6}, [](auto& d) { d.insert({0, 4}, u"kk"); }, {0, 8}, {0, 8}},
-      {"insert at the start moves both", {0, 2}, {0, 6}, [](auto& d) { d.insert({0, 2}, u"xy"); }, {0, 4}, {0, 8}},
-      {"insert behind moves neither", {0, 2}, {0, 6}, [](auto& d) { d.insert({0, 7}, u"xy"); }, {0, 2}, {0, 6}},
-      {"insert at the caret end collapses behind it", {0, 2}, {0, 6}, [](auto& d) { d.insert({0, 6}, u"xy"); }, {0, 8}, {0, 8}},
-      {"insert at the anchor end leaves both", {0, 6}, {0, 2}, [](auto& d) { d.insert({0, 6}, u"xy"); }, {0, 6}, {0, 2}},
-      {"line break in front shifts lines", {1, 1}, {1, 3}, [](auto& d) { d.insert({0, 0}, u"a\nb"); }, {2, 1}, {2, 3}},
-      {"line break on the same line", {1, 4}, {1, 6}, [](auto& d) { d.insert({1, 2}, u"x\nyz"); }, {2, 4}, {2, 6}},
-      {"insert inside a backward selection", {0, 6}, {0, 2}, [](auto& d) { d.insert({0, 4}, u"k"); }, {0, 2}, {0, 2}},
-      {"erase around the caret", {0, 1}, {0, 5}, [](auto& d) { d.erase({{0, 3}, {0, 7}}); }, {0, 3}, {0, 3}},
-      {"erase in front", {1, 2}, {1, 4}, [](auto& d) { d.erase({{0, 1}, {1, 1}}); }, {0, 2}, {0, 4}},
-      {"erase over the anchor", {0, 4}, {0, 8}, [](auto& d) { d.erase({{0, 2}, {0, 6}}); }, {0, 4}, {0, 4}},
-      {"erase behind the caret over the anchor", {0, 6}, {0, 1}, [](auto& d) { d.erase({{0, 3}, {0, 4}}); }, {0, 1}, {0, 1}},
-      {"erase behind both", {0, 1}, {0, 2}, [](auto& d) { d.erase({{0, 5}, {1, 2}}); }, {0, 1}, {0, 2}},
+      {"insert inside collapses at the shifted caret",
+       {0, 2},
+       {0, 6},
+       [](auto& d) {
+         d.insert({0, 4}, u"kk");
+       },
+       {0, 8},
+       {0, 8}},
+      {"insert at the start moves both",
+       {0, 2},
+       {0, 6},
+       [](auto& d) {
+         d.insert({0, 2}, u"xy");
+       },
+       {0, 4},
+       {0, 8}},
+      {"insert behind moves neither",
+       {0, 2},
+       {0, 6},
+       [](auto& d) {
+         d.insert({0, 7}, u"xy");
+       },
+       {0, 2},
+       {0, 6}},
+      {"insert at the caret end collapses behind it",
+       {0, 2},
+       {0, 6},
+       [](auto& d) {
+         d.insert({0, 6}, u"xy");
+       },
+       {0, 8},
+       {0, 8}},
+      {"insert at the anchor end leaves both",
+       {0, 6},
+       {0, 2},
+       [](auto& d) {
+         d.insert({0, 6}, u"xy");
+       },
+       {0, 6},
+       {0, 2}},
+      {"line break in front shifts lines",
+       {1, 1},
+       {1, 3},
+       [](auto& d) {
+         d.insert({0, 0}, u"a\nb");
+       },
+       {2, 1},
+       {2, 3}},
+      {"line break on the same line",
+       {1, 4},
+       {1, 6},
+       [](auto& d) {
+         d.insert({1, 2}, u"x\nyz");
+       },
+       {2, 4},
+       {2, 6}},
+      {"insert inside a backward selection",
+       {0, 6},
+       {0, 2},
+       [](auto& d) {
+         d.insert({0, 4}, u"k");
+       },
+       {0, 2},
+       {0, 2}},
+      {"erase around the caret",
+       {0, 1},
+       {0, 5},
+       [](auto& d) {
+         d.erase({{0, 3}, {0, 7}});
+       },
+       {0, 3},
+       {0, 3}},
+      {"erase in front",
+       {1, 2},
+       {1, 4},
+       [](auto& d) {
+         d.erase({{0, 1}, {1, 1}});
+       },
+       {0, 2},
+       {0, 4}},
+      {"erase over the anchor",
+       {0, 4},
+       {0, 8},
+       [](auto& d) {
+         d.erase({{0, 2}, {0, 6}});
+       },
+       {0, 4},
+       {0, 4}},
+      {"erase behind the caret over the anchor",
+       {0, 6},
+       {0, 1},
+       [](auto& d) {
+         d.erase({{0, 3}, {0, 4}});
+       },
+       {0, 1},
+       {0, 1}},
+      {"erase behind both",
+       {0, 1},
+       {0, 2},
+       [](auto& d) {
+         d.erase({{0, 5}, {1, 2}});
+       },
+       {0, 1},
+       {0, 2}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -200,7 +291,8 @@ TEST_F(selection, mouse) {
   struct row {
     std::uint64_t column, start, end;
   };
-  for (const row& r : std::vector<row>{{1, 0, 7}, {7, 7, 8}, {8, 8, 9}, {10, 10, 12}, {13, 13, 13}}) {
+  for (const row& r :
+       std::vector<row>{{1, 0, 7}, {7, 7, 8}, {8, 8, 9}, {10, 10, 12}, {13, 13, 13}}) {
     doc.do_mouse_double_click({0, r.column}, false, false);
     expect({0, r.start}, {0, r.end});
     doc.do_mouse_release({0, r.column}, false, false);

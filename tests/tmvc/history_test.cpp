@@ -17,13 +17,19 @@ struct engine {
   tmvc::std_edit_controller<char16_t> controller{model, selection, history};
 
   std::vector<std::string> signals;
-  boost::signals2::scoped_connection c1 = history.can_undo_changed.connect([this] { signals.push_back("undo"); });
-  boost::signals2::scoped_connection c2 = history.can_redo_changed.connect([this] { signals.push_back("redo"); });
-  boost::signals2::scoped_connection c3 = history.modified_changed.connect([this] { signals.push_back("modified"); });
+  boost::signals2::scoped_connection c1 =
+      history.can_undo_changed.connect([this] { signals.push_back("undo"); });
+  boost::signals2::scoped_connection c2 =
+      history.can_redo_changed.connect([this] { signals.push_back("redo"); });
+  boost::signals2::scoped_connection c3 =
+      history.modified_changed.connect([this] { signals.push_back("modified"); });
 
-  std::u16string text() const { return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)}); }
+  std::u16string text() const {
+    return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)});
+  }
   void type(std::u16string_view s) {
-    for (char16_t c : s) controller.do_char(c);
+    for (char16_t c : s)
+      controller.do_char(c);
   }
   void undo() {
     history.undo([this](tmvc::modification& m) { controller.perform_undo(m); });
@@ -60,10 +66,12 @@ TEST(modification_history, empty_lists_do_nothing) {
 
 TEST(modification_history, cap_of_one_thousand_entries) {
   engine e;
-  for (int i = 0; i < 1001; ++i) e.controller.do_char(u'x');
+  for (int i = 0; i < 1001; ++i)
+    e.controller.do_char(u'x');
   EXPECT_EQ(e.history.undo_size(), 1000u);
   EXPECT_EQ(e.history.change_counter(), 1001);
-  for (int i = 0; i < 1001; ++i) e.undo();
+  for (int i = 0; i < 1001; ++i)
+    e.undo();
   EXPECT_EQ(e.text(), u"x");  // the first edit fell off the list
   EXPECT_EQ(e.history.change_counter(), 1);
   EXPECT_TRUE(e.history.is_modified());

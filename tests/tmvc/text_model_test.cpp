@@ -19,7 +19,9 @@ std::u16string dump(const model& m) {
   return tmvc::characters_str(m, {{0, 0}, tmvc::impl::end_of_text(m)});
 }
 
-void load(model& m, std::u16string_view text) { tmvc::model_insert(m, {0, 0}, text); }
+void load(model& m, std::u16string_view text) {
+  tmvc::model_insert(m, {0, 0}, text);
+}
 
 // Records every model signal as "name from-to".
 struct recorder {
@@ -56,7 +58,8 @@ TEST(text_model, split_rules) {
   using tmvc::impl::split_chars_to_lines;
   const auto lines = [](std::u16string_view s) {
     std::vector<std::u16string> out;
-    for (auto& l : split_chars_to_lines(s)) out.emplace_back(l.begin(), l.end());
+    for (auto& l : split_chars_to_lines(s))
+      out.emplace_back(l.begin(), l.end());
     return out;
   };
   EXPECT_EQ(lines(u""), (std::vector<std::u16string>{u""}));
@@ -73,7 +76,7 @@ TEST(text_model, insert_protocol_and_ranges) {
   EXPECT_EQ(r, (range{{0, 0}, {1, 1}}));
   EXPECT_EQ(dump(m), u"a\nb");
   EXPECT_EQ(rec.log, (std::vector<std::string>{"before_insert 0,0-1,1", "after_inserted 0,0-1,1",
-                                                "after_inserted_late 0,0-1,1"}));
+                                               "after_inserted_late 0,0-1,1"}));
   // Before the storage changes, before_insert sees the old text.
   model m2;
   load(m2, u"hello");
@@ -111,11 +114,12 @@ TEST(text_model, erase_joins_lines_and_replace_overwrites) {
   tmvc::model_erase(m, {{0, 3}, {2, 1}});
   EXPECT_EQ(dump(m), u"abcjkl");
   EXPECT_EQ(rec.log, (std::vector<std::string>{"before_erase 0,3-2,1", "after_erased 0,3-2,1",
-                                                "after_erased_late 0,3-2,1"}));
+                                               "after_erased_late 0,3-2,1"}));
   rec.log.clear();
   tmvc::model_replace(m, {0, 1}, std::u16string_view(u"XY"));
   EXPECT_EQ(dump(m), u"aXYjkl");
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"before_replace 0,1-0,3", "after_replaced 0,1-0,3"}));
+  EXPECT_EQ(rec.log,
+            (std::vector<std::string>{"before_replace 0,1-0,3", "after_replaced 0,1-0,3"}));
   // An overwrite that would run past the line end grows the line instead of writing outside it.
   tmvc::model_replace(m, {0, 5}, std::u16string_view(u"ZZ"));
   EXPECT_EQ(dump(m), u"aXYjkZZ");
@@ -167,19 +171,25 @@ TEST(chunked_vector, matches_a_vector) {
     const std::size_t at = std::uniform_int_distribution<std::size_t>(0, plain.size())(rng);
     if (plain.empty() || std::uniform_int_distribution<int>(0, 2)(rng) > 0) {
       const int big = step % 50 == 0 ? 3000 : 20;
-      std::vector<int> items(std::uniform_int_distribution<std::size_t>(1, static_cast<std::size_t>(big))(rng));
-      for (auto& v : items) v = next++;
+      std::vector<int> items(
+          std::uniform_int_distribution<std::size_t>(1, static_cast<std::size_t>(big))(rng));
+      for (auto& v : items)
+        v = next++;
       std::vector<int> copy = items;
       chunked.insert(at, copy.begin(), copy.end());
       plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
     } else {
-      const std::size_t last = std::min(plain.size(), at + std::uniform_int_distribution<std::size_t>(0, step % 40 == 0 ? 5000 : 30)(rng));
+      const std::size_t last = std::min(
+          plain.size(),
+          at + std::uniform_int_distribution<std::size_t>(0, step % 40 == 0 ? 5000 : 30)(rng));
       chunked.erase(at, last);
-      plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at), plain.begin() + static_cast<std::ptrdiff_t>(last));
+      plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                  plain.begin() + static_cast<std::ptrdiff_t>(last));
     }
     ASSERT_EQ(chunked.size(), plain.size());
     if (step % 97 == 0 || plain.size() < 50) {
-      for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(chunked[i], plain[i]) << "step " << step;
+      for (std::size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(chunked[i], plain[i]) << "step " << step;
     } else {
       for (int k = 0; k < 20; ++k) {
         const std::size_t i = std::uniform_int_distribution<std::size_t>(0, plain.size() - 1)(rng);
@@ -194,7 +204,8 @@ TEST(text_model, long_texts_against_a_reference) {
   std::mt19937 rng(3);
   model m;
   std::u16string reference;
-  for (int i = 0; i < 5000; ++i) reference += u"line " + std::u16string(1, u'a' + static_cast<char16_t>(i % 26)) + u"\n";
+  for (int i = 0; i < 5000; ++i)
+    reference += u"line " + std::u16string(1, u'a' + static_cast<char16_t>(i % 26)) + u"\n";
   load(m, reference);
   for (int step = 0; step < 300; ++step) {
     const std::uint64_t total = reference.size();
@@ -203,12 +214,14 @@ TEST(text_model, long_texts_against_a_reference) {
     if (step % 2 == 0) {
       std::u16string block;
       const int n = std::uniform_int_distribution<int>(0, step % 10 == 0 ? 2500 : 5)(rng);
-      for (int i = 0; i < n; ++i) block += u"x\n";
+      for (int i = 0; i < n; ++i)
+        block += u"x\n";
       block += u"y";
       tmvc::model_insert(m, pa, std::u16string_view(block));
       reference.insert(a, block);
     } else {
-      const std::uint64_t b = std::min(total, a + std::uniform_int_distribution<std::uint64_t>(0, step % 10 == 1 ? 20000 : 40)(rng));
+      const std::uint64_t b = std::min(total, a + std::uniform_int_distribution<std::uint64_t>(
+                                                      0, step % 10 == 1 ? 20000 : 40)(rng));
       tmvc::model_erase(m, {pa, tmvc::advance_pos(m, {0, 0}, b)});
       reference.erase(a, b - a);
     }

@@ -18,7 +18,9 @@ struct engine {
   tmvc::std_edit_controller<char16_t> controller{model, selection, history};
 
   explicit engine(std::u16string_view text) { tmvc::model_insert(model, {0, 0}, text); }
-  std::u16string text() const { return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)}); }
+  std::u16string text() const {
+    return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)});
+  }
   void undo() {
     history.undo([this](tmvc::modification& m) { controller.perform_undo(m); });
   }
@@ -41,7 +43,10 @@ TEST(text_search, scan_rules) {
       {u"ABC aBc abc", u"abc", {3, 0}, {}},
       {u"ab\ncd", u"b\nc", {2, 0}, {{{0, 1}, {1, 1}}}},
       {u"ab\ncd", u"b\r\nc", {2, 0}, {}},
-      {u"\u00C9t\u00E9 \u00E9T\u00C9", u"\u00E9t\u00E9", {2, 1}, {{{0, 0}, {0, 3}}, {{0, 4}, {0, 7}}}},
+      {u"\u00C9t\u00E9 \u00E9T\u00C9",
+       u"\u00E9t\u00E9",
+       {2, 1},
+       {{{0, 0}, {0, 3}}, {{0, 4}, {0, 7}}}},
       {u"x\u00E9cole \u00E9cole", u"\u00E9cole", {2, 1}, {{{0, 7}, {0, 12}}}},
       {u"a\nb", u"b", {2, 1}, {{{1, 0}, {1, 1}}}},
       {u"ab", u"abc", {2, 0}, {}},
@@ -73,10 +78,12 @@ TEST(text_search, incremental_update_equals_full_scan) {
   const std::u16string alphabet = u"aab AB_\n\u00E9\u00C9.";
   const auto random_text = [&](std::size_t max_len) {
     std::u16string s(std::uniform_int_distribution<std::size_t>(0, max_len)(rng), u'a');
-    for (auto& c : s) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    for (auto& c : s)
+      c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
     return s;
   };
-  const std::vector<std::u16string> searches = {u"a", u"aa", u"ab", u"aba", u"a\na", u"b a", u"\u00E9a", u"\n", u"aaab"};
+  const std::vector<std::u16string> searches = {u"a",   u"aa",      u"ab", u"aba", u"a\na",
+                                                u"b a", u"\u00E9a", u"\n", u"aaab"};
   int edits = 0;
   for (const auto& search : searches) {
     for (std::uint32_t mode : {1u, 2u}) {
@@ -87,7 +94,9 @@ TEST(text_search, incremental_update_equals_full_scan) {
           const auto& m = e.model;
           const auto end = tmvc::impl::end_of_text(m);
           const std::uint64_t total = tmvc::characters_count(m, {{0, 0}, end});
-          const auto at = [&](std::uint64_t offset) { return tmvc::advance_pos(m, {0, 0}, offset); };
+          const auto at = [&](std::uint64_t offset) {
+            return tmvc::advance_pos(m, {0, 0}, offset);
+          };
           const std::uint64_t a = std::uniform_int_distribution<std::uint64_t>(0, total)(rng);
           switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
             case 0:
@@ -95,7 +104,8 @@ TEST(text_search, incremental_update_equals_full_scan) {
               e.controller.insert_chars(at(a), std::u16string_view(random_text(6)));
               break;
             case 2: {
-              const std::uint64_t b = std::min(total, a + std::uniform_int_distribution<std::uint64_t>(0, 6)(rng));
+              const std::uint64_t b =
+                  std::min(total, a + std::uniform_int_distribution<std::uint64_t>(0, 6)(rng));
               e.controller.delete_chars({at(a), at(b)});
               break;
             }
@@ -103,8 +113,11 @@ TEST(text_search, incremental_update_equals_full_scan) {
               const position p = at(a);
               const std::uint64_t room = m.line_size(p.line) - p.column;
               if (room == 0) break;
-              std::u16string s(std::uniform_int_distribution<std::uint64_t>(1, std::min<std::uint64_t>(room, 3))(rng), u'a');
-              for (auto& c : s) c = u"aAb_"[std::uniform_int_distribution<int>(0, 3)(rng)];
+              std::u16string s(std::uniform_int_distribution<std::uint64_t>(
+                                   1, std::min<std::uint64_t>(room, 3))(rng),
+                               u'a');
+              for (auto& c : s)
+                c = u"aAb_"[std::uniform_int_distribution<int>(0, 3)(rng)];
               e.controller.replace(p, std::u16string_view(s));
               break;
             }
@@ -128,9 +141,12 @@ TEST(find_result_list, splices_match_a_vector) {
   std::uint64_t next = 0;
   for (int step = 0; step < 3000; ++step) {
     const std::size_t first = std::uniform_int_distribution<std::size_t>(0, model.size())(rng);
-    const std::size_t last = std::min(model.size(), first + std::uniform_int_distribution<std::size_t>(0, 3)(rng));
-    std::vector<range> items(std::uniform_int_distribution<std::size_t>(0, step % 100 == 0 ? 40 : 3)(rng));
-    for (auto& r : items) r = {{next, 0}, {next, 1}}, ++next;
+    const std::size_t last =
+        std::min(model.size(), first + std::uniform_int_distribution<std::size_t>(0, 3)(rng));
+    std::vector<range> items(
+        std::uniform_int_distribution<std::size_t>(0, step % 100 == 0 ? 40 : 3)(rng));
+    for (auto& r : items)
+      r = {{next, 0}, {next, 1}}, ++next;
     list.splice(first, last, items);
     model.erase(model.begin() + first, model.begin() + last);
     model.insert(model.begin() + first, items.begin(), items.end());
