@@ -8,7 +8,7 @@
 
 #include "core/async/event_queue.h"
 #include "ui/ui_application.h"
-#include "wait_until.h"
+#include "event_wait.h"
 
 using namespace std::chrono_literals;
 using varnex::async::event_queue;
@@ -45,7 +45,7 @@ TEST(qt_event_queue_test, posts_run_from_the_loop_in_order_also_in_a_nested_loop
   });
   auto after = queue.post_action([&] { ran.push_back(5); });
   EXPECT_TRUE(ran.empty());
-  ASSERT_TRUE(varnex::test::wait_until([&] { return ran.size() == 5; }));
+  ASSERT_TRUE(varnex::test::process_events_until([&] { return ran.size() == 5; }));
   // 5 was posted before the nested posts, so the nested loop delivers it first.
   EXPECT_EQ(ran, (std::vector<int>{1, 5, 2, 3, 4}));
 }
@@ -56,7 +56,7 @@ TEST(qt_event_queue_test, delayed_action_runs_after_its_delay_and_cancel_stops_i
   auto kept = queue.post_action_delayed(1ms, [&] { ++ran; });
   auto dropped = queue.post_action_delayed(0ms, [&] { ++cancelled_ran; });
   dropped.reset();
-  ASSERT_TRUE(varnex::test::wait_until([&] { return ran == 1 && queue.size() == 1; }));
+  ASSERT_TRUE(varnex::test::process_events_until([&] { return ran == 1 && queue.size() == 1; }));
   EXPECT_EQ(cancelled_ran, 0);
 }
 
@@ -80,7 +80,7 @@ TEST(qt_event_queue_test, deliveries_left_in_the_loop_after_the_queue_is_gone_do
   // The posted events and the timer still fire; they must not touch the destroyed queue.
   bool marker = false;
   app().post([&] { marker = true; });
-  ASSERT_TRUE(varnex::test::wait_until([&] { return marker; }));
+  ASSERT_TRUE(varnex::test::process_events_until([&] { return marker; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(ran, 0);
 }
