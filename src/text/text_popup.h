@@ -4,6 +4,17 @@
 
 namespace varnex::text {
 
+// The rules that every popup follows when the text around it changes (r is the popup's range).
+// Text inserted strictly inside a range, or an erasure that overlaps it, removes the popup;
+// any other edit moves it.
+bool is_removed_after_insert(const tmvc::range& r, const tmvc::range& inserted);
+bool is_removed_after_erase(const tmvc::range& r, const tmvc::range& erased);
+// Text inserted exactly at the end of a range stays outside it, text inserted at its start
+// lands before it; an empty range stays in front of text inserted at its point.
+tmvc::range update_range_after_insert(const tmvc::range& r, const tmvc::range& inserted);
+// A range inside the erased stretch collapses to the erasure's start.
+tmvc::range update_range_after_erase(const tmvc::range& r, const tmvc::range& erased);
+
 // A mark anchored to a range of a text document that follows the document's edits. The
 // document tells every popup of each insert and erase and removes a popup that cannot follow.
 class text_popup {
@@ -25,6 +36,12 @@ class text_popup {
   bool intersects(const tmvc::range& other) const {
     return other.start < range_.end && range_.start < other.end;
   }
+
+ protected:
+  // The common rule on the popup's own range: false (range untouched) when the edit removes
+  // the popup, otherwise the range follows the edit and the answer is true.
+  bool follow_insert(const tmvc::range& inserted);
+  bool follow_erase(const tmvc::range& erased);
 
  private:
   tmvc::range range_;

@@ -1,0 +1,207 @@
+#include "text/rewrite_action_result.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include "text/text_diff.h"
+#include "text/text_document.h"
+#include "tmvc/text_algorithms.h"
+
+namespace varnex::text {
+
+// --- text_rewrite ---
+
+bool text_rewrite::handle_insert(const tmvc::range& inserted) {
+  if (is_removed_after_insert(range_, inserted)) return false;
+  range_ = update_range_after_insert(range_, inserted);
+  return true;
+}
+
+bool text_rewrite::handle_erase(const tmvc::range& erased) {
+  if (is_removed_after_erase(range_, erased)) return false;
+  range_ = update_range_after_erase(range_, erased);
+  return true;
+}
+
+tmvc::range text_rewrite::highlight_range() const {
+  if (!range_.empty()) return range_;
+  const std::uint64_t l = range_.start.line;
+  const std::uint64_t c = range_.start.column;
+  if (l >= document_->lines_size()) return range_;
+  const wstring_view line = document_->line_view(l);
+  if (line.empty()) {
+    if (l == 0) return document_->lines_size() > 1 ? tmvc::range{{0, c}, {1, 0}} : range_;
+    if (c > 0) return {{l, c - 1}, {l, c}};
+    return {{l - 1, document_->line_size(l - 1)}, {l, 0}};
+  }
+  if (c == 0) return {{l, 0}, {l, 1}};
+  if (c <= line.size() && line[c - 1] == u' ') return {{l, c - 1}, {l, c}};
+  if (c < line.size()) return {{l, c}, {l, c + 1}};
+  return {{l, c - 1}, {l, c}};
+}
+
+void text_rewrite::accept() {
+  owner_->accept_rewrite(this);
+}
+
+void text_rewrite::reject() {
+  owner_->reject_rewrite(this);
+}
+
+// --- rewrite_action_result ---
+
+std::unique_ptr<rewrite_action_result> rewrite_action_result::from_difference(
+    text_document* document, tmvc::range range, wstring old_text) {
+  const wstring new_text = tmvc::characters_str(*document, range);
+  const text_diff::replacements changes = text_diff::compute(old_text, new_text);
+  auto result = std::make_unique<rewrite_action_result>(document, range, old_text);
+
+  // Offsets of the new text turn into positions by one walk over it; a line feed is where the
+  // document breaks its lines.
+  tmvc::position at = range.start;
+  std::uint64_t walked = 0;
+  const auto position_of = [&](std::uint64_t offset) {
+    for (; walked < offset; ++walked) {
+      if (new_text[walked] == u'\n') {
+        ++at.line;
+        at.column = 0;
+      } else {
+        ++at.column;
+      }
+    }
+    return at;
+  };
+  std::int64_t shift = 0;  // new offset minus old offset before the current replacement
+  for (const text_diff_replacement& change : changes) {
+    const std::uint64_t start =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(change.start) + shift);
+    const std::uint64_t end = start + change.text.size();
+    const tmvc::position from = position_of(start);
+    const tmvc::position to = position_of(end);
+    result->add_rewrite({from, to}, old_text.substr(change.start, change.end - change.start),
+                        change.text);
+    shift += static_cast<std::int64_t>(change.text.size()) -
+             static_cast<std::int64_t>(change.end - change.start);
+  }
+  return result;
+}
+
+text_rewrite* rewrite_action_result::add_rewrite(tmvc::range range, wstring old_text,
+                                                 wstring new_text) {
+  rewrites_.push_back(std::make_unique<text_rewrite>(document_, this, range, std::move(old_text),
+                                                     std::move(new_text)));
+  return rewrites_.back().get();
+}
+
+std::unique_ptr<text_rewrite> rewrite_action_result::take_rewrite(text_rewrite* rewrite) {
+  auto it = std::find_if(rewrites_.begin(), rewrites_.end(),
+                         [rewrite](const auto& r) { return r.get() == rewrite; });
+  if (it == rewrites_.end()) return nullptr;
+  std::unique_ptr<text_rewrite> taken = std::move(*it);
+  rewrites_.erase(it);
+  return taken;
+}
+
+std::vector<text_rewrite*> rewrite_action_result::rewrite_list() const {
+  std::vector<text_rewrite*> list;
+  list.reserve(rewrites_.size());
+  for (const auto& r : rewrites_)
+    list.push_back(r.get());
+  return list;
+}
+
+bool rewrite_action_result::in_document() const {
+  const auto& popups = document_->popups();
+  return std::any_of(popups.begin(), popups.end(),
+                     [this](const auto& p) { return p.get() == this; });
+}
+
+void rewrite_action_result::accept_rewrite(text_rewrite* rewrite) {
+  if (in_document()) end_rewrite(rewrite, false);
+}
+
+void rewrite_action_result::reject_rewrite(text_rewrite* rewrite) {
+  if (in_document()) end_rewrite(rewrite, true);
+}
+
+bool rewrite_action_result::end_rewrite(text_rewrite* rewrite, bool reject) {
+  text_document* document = document_;
+  document->begin_batch_update();
+  std::unique_ptr<text_rewrite> taken = take_rewrite(rewrite);
+  if (!taken) {
+    document->end_batch_update();
+    return false;
+  }
+  if (reject) {
+    // Taken out first, so the fragment takes no part in the notices of its own edits; the
+    // other fragments follow them as usual.
+    const tmvc::range r = taken->range();
+    editing_ = true;
+    {
+      auto t = document->begin_transaction();
+      t.erase_characters(r);
+      t.insert_characters(r.start, wstring_view(taken->old_text()));
+    }
+    editing_ = false;
+  }
+  const bool last = rewrites_.empty();
+  if (last) {
+    std::unique_ptr<text_popup> self = document->remove_popup(this);
+    // `self` ends here and this result with it: below, only locals.
+  }
+  document->end_batch_update();
+  taken.reset();
+  return last;
+}
+
+void rewrite_action_result::accept() {
+  if (!in_document()) return;
+  text_document* document = document_;
+  document->begin_batch_update();
+  if (rewrites_.empty()) {
+    std::unique_ptr<text_popup> self = document->remove_popup(this);
+  } else {
+    while (!end_rewrite(rewrites_.front().get(), false)) {
+    }
+  }
+  document->end_batch_update();
+}
+
+void rewrite_action_result::reject() {
+  if (!in_document()) return;
+  text_document* document = document_;
+  document->begin_batch_update();
+  if (rewrites_.empty()) {
+    std::unique_ptr<text_popup> self = document->remove_popup(this);
+  } else {
+    while (!end_rewrite(rewrites_.front().get(), true)) {
+    }
+  }
+  document->end_batch_update();
+}
+
+template <class Follow>
+bool rewrite_action_result::follow_edit(Follow&& follow, const tmvc::range& own) {
+  if (rewrites_.empty()) {
+    set_range(own);
+    return true;
+  }
+  for (auto it = rewrites_.begin(); it != rewrites_.end();)
+    it = follow(**it) ? std::next(it) : rewrites_.erase(it);
+  set_range(own);
+  return !rewrites_.empty() || editing_;
+}
+
+bool rewrite_action_result::handle_insert(const tmvc::range& inserted) {
+  return follow_edit([&](text_rewrite& r) { return r.handle_insert(inserted); },
+                     update_range_after_insert(range(), inserted));
+}
+
+bool rewrite_action_result::handle_erase(const tmvc::range& erased) {
+  return follow_edit([&](text_rewrite& r) { return r.handle_erase(erased); },
+                     update_range_after_erase(range(), erased));
+}
+
+}  // namespace varnex::text
