@@ -131,9 +131,8 @@ cloud_client::handle http_cloud_client::update_actions_batch(
 }
 
 cloud_client::handle http_cloud_client::delete_action(std::int32_t id, const callback<bool>& done) {
-  return start(http_request_type::delete_, action_path(id),
-               rest::with_request_id(common_headers()), std::string(),
-               rest::bool_completion(done));
+  return start(http_request_type::delete_, action_path(id), rest::with_request_id(common_headers()),
+               std::string(), rest::bool_completion(done));
 }
 
 cloud_client::handle http_cloud_client::execute_action(std::int32_t id, const wstring& text,

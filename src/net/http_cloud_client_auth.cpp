@@ -94,7 +94,8 @@ cloud_client::handle http_cloud_client::resend_verification_email(const callback
 
 cloud_client::handle http_cloud_client::reset_api_key(const callback<wstring>& done) {
   return start(http_request_type::post, u"api/auth/reset-key",
-               rest::with_request_id(common_post_headers()), std::string(), api_key_completion(done));
+               rest::with_request_id(common_post_headers()), std::string(),
+               api_key_completion(done));
 }
 
 cloud_client::handle http_cloud_client::oauth_exchange(const wstring& code,
@@ -138,37 +139,37 @@ cloud_client::handle http_cloud_client::reset_password(
   json body;
   body["code"] = to_utf8(code);
   body["password"] = to_utf8(password);
-  return start(
-      http_request_type::post, u"api/auth/password-recovery/reset", rest::json_content_type(),
-      rest::request_body(body), [done](const async::async_result<http_response>& result) {
-        using out = async::async_result<password_reset_result>;
-        using status = password_reset_result::status_code;
-        if (!result.ok()) return done(out::failure(result.error()));
-        const http_response& response = result.value();
-        if (response.status == 422) {
-          // Two recovery-code errors are answers of their own; any other 422 is a failure.
-          const auto parsed = rest::parse_body(response.body);
-          if (parsed && parsed->is_object()) {
-            const auto code = parsed->find("code");
-            if (code != parsed->end() && code->is_string()) {
-              const auto& word = code->get_ref<const std::string&>();
-              if (word == "INVALID_PASSWORD_RECOVERY_CODE") {
-                return done(out::success({{}, {}, status::invalid_code}));
-              }
-              if (word == "PASSWORD_RECOVERY_CODE_EXPIRED") {
-                return done(out::success({{}, {}, status::code_expired}));
-              }
-            }
-          }
-        }
-        auto reply = rest::checked_reply(result);
-        if (!reply) return done(out::failure(std::move(reply.error())));
-        auto login = rest::get_string(*reply, "userLogin");
-        if (!login) return done(out::failure(rest::from_utf8(login.error())));
-        auto key = rest::get_string(*reply, "userKey");
-        if (!key) return done(out::failure(rest::from_utf8(key.error())));
-        done(out::success({rest::from_utf8(*login), rest::from_utf8(*key), status::ok}));
-      });
+  return start(http_request_type::post, u"api/auth/password-recovery/reset",
+               rest::json_content_type(), rest::request_body(body),
+               [done](const async::async_result<http_response>& result) {
+                 using out = async::async_result<password_reset_result>;
+                 using status = password_reset_result::status_code;
+                 if (!result.ok()) return done(out::failure(result.error()));
+                 const http_response& response = result.value();
+                 if (response.status == 422) {
+                   // Two recovery-code errors are answers of their own; any other 422 is a failure.
+                   const auto parsed = rest::parse_body(response.body);
+                   if (parsed && parsed->is_object()) {
+                     const auto code = parsed->find("code");
+                     if (code != parsed->end() && code->is_string()) {
+                       const auto& word = code->get_ref<const std::string&>();
+                       if (word == "INVALID_PASSWORD_RECOVERY_CODE") {
+                         return done(out::success({{}, {}, status::invalid_code}));
+                       }
+                       if (word == "PASSWORD_RECOVERY_CODE_EXPIRED") {
+                         return done(out::success({{}, {}, status::code_expired}));
+                       }
+                     }
+                   }
+                 }
+                 auto reply = rest::checked_reply(result);
+                 if (!reply) return done(out::failure(std::move(reply.error())));
+                 auto login = rest::get_string(*reply, "userLogin");
+                 if (!login) return done(out::failure(rest::from_utf8(login.error())));
+                 auto key = rest::get_string(*reply, "userKey");
+                 if (!key) return done(out::failure(rest::from_utf8(key.error())));
+                 done(out::success({rest::from_utf8(*login), rest::from_utf8(*key), status::ok}));
+               });
 }
 
 cloud_client::handle http_cloud_client::change_password(const wstring& password,

@@ -82,10 +82,10 @@ cloud_client::handle http_cloud_client::send_chat_message(const wstring& chat_id
 
 cloud_client::handle http_cloud_client::get_chat_log(
     const wstring& chat_id, const callback<std::vector<chat_message>>& done) {
-  return start(http_request_type::get, u"api/chat/" + rest::path_segment(chat_id) + u"/log",
-               common_headers(), std::string(),
-               rest::json_completion<std::vector<chat_message>>(done,
-                                                                rest::parse_chat_log_response));
+  return start(
+      http_request_type::get, u"api/chat/" + rest::path_segment(chat_id) + u"/log",
+      common_headers(), std::string(),
+      rest::json_completion<std::vector<chat_message>>(done, rest::parse_chat_log_response));
 }
 
 cloud_client::handle http_cloud_client::delete_chat(const wstring& /*chat_id*/,

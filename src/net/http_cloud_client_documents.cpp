@@ -64,15 +64,16 @@ std::string build_document_multipart_body(std::string_view boundary, wstring_vie
                                           const cloud_client::bytes& content,
                                           std::string_view content_type) {
   constexpr std::string_view name_head = "Content-Disposition: form-data; name=\"name\"";
-  constexpr std::string_view file_head = "Content-Disposition: form-data; name=\"file\"; filename=\"";
+  constexpr std::string_view file_head =
+      "Content-Disposition: form-data; name=\"file\"; filename=\"";
   constexpr std::string_view type_head = "Content-Type: ";
   const std::string utf8_name = to_utf8(name);
   const std::string file_name = escaped_file_name(utf8_name);
 
   // Sized once: the content may be large, and is copied exactly once.
-  const std::size_t size = 3 * (2 + boundary.size() + 2) + name_head.size() + 4 +
-                           utf8_name.size() + 2 + file_head.size() + file_name.size() + 1 + 2 +
-                           type_head.size() + content_type.size() + 4 + content.size() + 2 + 2;
+  const std::size_t size = 3 * (2 + boundary.size() + 2) + name_head.size() + 4 + utf8_name.size() +
+                           2 + file_head.size() + file_name.size() + 1 + 2 + type_head.size() +
+                           content_type.size() + 4 + content.size() + 2 + 2;
   std::string body;
   body.reserve(size);
   const auto delimiter = [&] {
@@ -160,8 +161,7 @@ read_result<std::vector<document>> parse_document_list(const json& reply) {
 
 }  // namespace rest
 
-cloud_client::handle http_cloud_client::get_documents(
-    const callback<std::vector<document>>& done) {
+cloud_client::handle http_cloud_client::get_documents(const callback<std::vector<document>>& done) {
   return start(http_request_type::get, u"api/documents", common_headers(), std::string(),
                rest::json_completion<std::vector<document>>(done, rest::parse_document_list));
 }
@@ -186,8 +186,10 @@ cloud_client::handle http_cloud_client::load_document(std::int32_t id,
                  if (auto message = http_status_error(response)) {
                    return done(out::failure(std::move(*message)));
                  }
-                 // The content as it came: no parsing, no check of its type.
-                 done(out::success(bytes(response.body.begin(), response.body.end())));
+                 // The content as it came: no parsing, no check of its type. Copied as bytes
+                 // (one block copy) rather than converted char by char.
+                 const auto* data = reinterpret_cast<const std::uint8_t*>(response.body.data());
+                 done(out::success(bytes(data, data + response.body.size())));
                });
 }
 

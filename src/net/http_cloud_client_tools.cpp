@@ -24,7 +24,8 @@ http_completion tools_completion(const char* operation,
   const http_completion generic =
       rest::json_completion<tools_response>(done, rest::parse_tools_message_response);
   return [operation, generic](const async::async_result<http_response>& result) {
-    if (!result.ok()) VARNEX_LOG_ERROR("cloud", "{} failed: {}", operation, to_utf8(result.error()));
+    if (!result.ok())
+      VARNEX_LOG_ERROR("cloud", "{} failed: {}", operation, to_utf8(result.error()));
     generic(result);
   };
 }

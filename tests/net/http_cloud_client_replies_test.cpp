@@ -138,7 +138,8 @@ TEST_F(cloud_replies_test, oauth_exchange_and_password_reset) {
           {200, R"({"userLogin":"ann@example.com","userKey":"k-1"})",
            "ok login ann@example.com key k-1"},
           {200, R"({"userLogin":"ann@example.com"})", R"(error: missing field: "userKey")"},
-          {200, R"({"userLogin":null,"userKey":"k"})", R"(error: field "userLogin" must be a string)"},
+          {200, R"({"userLogin":null,"userKey":"k"})",
+           R"(error: field "userLogin" must be a string)"},
           {200, "", "error: malformed JSON"},
           {422, R"({"code":"PASSWORD_RECOVERY_CODE_EXPIRED"})", "code_expired login  key "},
           {422, R"({"code":"INVALID_PASSWORD_RECOVERY_CODE","userKey":"k"})",
@@ -160,8 +161,8 @@ TEST_F(cloud_replies_test, oauth_exchange_and_password_reset) {
 
 TEST_F(cloud_replies_test, bool_operations_never_read_the_body) {
   using c = varnex::net::http_cloud_client;
-  const std::pair<const char*, std::function<varnex::async::operation_handle(
-                                   c&, const cloud::callback<bool>&)>>
+  const std::pair<const char*,
+                  std::function<varnex::async::operation_handle(c&, const cloud::callback<bool>&)>>
       operations[] = {
           {"verify_email", [](c& x, const auto& done) { return x.verify_email(u"1", done); }},
           {"resend_verification_email",
@@ -177,16 +178,16 @@ TEST_F(cloud_replies_test, bool_operations_never_read_the_body) {
       };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
-    check<bool>([&, op = operation](const auto& done) { return op(cloud_, done); },
-                {
-                    {200, "", "true"},
-                    {204, "", "true"},
-                    {200, "not json", "true"},
-                    {409, R"({"code":"CONFLICT"})", "error: Conflict"},
-                    {422, R"({"code":"INVALID_VERIFICATION_CODE"})",
-                     "error: Invalid verification code"},
-                    {transport_failure, "", "error: Connection refused"},
-                });
+    check<bool>(
+        [&, op = operation](const auto& done) { return op(cloud_, done); },
+        {
+            {200, "", "true"},
+            {204, "", "true"},
+            {200, "not json", "true"},
+            {409, R"({"code":"CONFLICT"})", "error: Conflict"},
+            {422, R"({"code":"INVALID_VERIFICATION_CODE"})", "error: Invalid verification code"},
+            {transport_failure, "", "error: Connection refused"},
+        });
   }
 }
 
@@ -216,7 +217,8 @@ TEST_F(cloud_replies_test, the_user_reply) {
       {200, with_user(minimal_user_json + R"(,"name":null)"), minimal},
       {200, with_user(minimal_user_json + R"(,"name":"Zo\u00eb","emailVerified":true)"),
        text_of(minimal_user([](cloud::user_info& u) { u.name = u"Zo\u00eb"; }))},
-      {200, with_user(minimal_user_json + R"(,"name":5)"), R"(error: field "name" must be a string)"},
+      {200, with_user(minimal_user_json + R"(,"name":5)"),
+       R"(error: field "name" must be a string)"},
       {200, with_user(minimal_user_json + R"(,"emailVerified":null)"),
        R"(error: field "emailVerified" must be a boolean)"},
       {200, with_user(minimal_user_json + R"(,"emailVerified":"false")"),
@@ -234,7 +236,8 @@ TEST_F(cloud_replies_test, the_user_reply) {
       {200, R"([{"user":{}}])", R"(error: missing or invalid field: "user")"},
       // Settings and usage never fail: what cannot be read keeps its default.
       {200, with_user(minimal_user_json, R"(,"settings":[1],"usage":[1],"plan":"pro")"), minimal},
-      {200, with_user(minimal_user_json, R"(,"usage":{"plan":5,"periodFrom":"March","periodTo":null})"),
+      {200,
+       with_user(minimal_user_json, R"(,"usage":{"plan":5,"periodFrom":"March","periodTo":null})"),
        minimal},
       {200,
        with_user(minimal_user_json,
@@ -254,7 +257,11 @@ TEST_F(cloud_replies_test, the_user_reply) {
   check<cloud::user_info>([this](auto done) { return cloud_.get_me(done); }, rows);
   check<cloud::user_info>(
       [this](auto done) { return cloud_.update_user_info({u"Ann"}, done); },
-      {rows[0], rows[4], rows[12], rows[19], rows[20],
+      {rows[0],
+       rows[4],
+       rows[12],
+       rows[19],
+       rows[20],
        {422, R"({"code":"VALIDATION_ERROR","details":{"name":"Name is too long"}})",
         "error: Name is too long"}});
 }
@@ -286,19 +293,19 @@ TEST_F(cloud_replies_test, try_get_me_has_three_answers) {
 }
 
 TEST_F(cloud_replies_test, save_user_settings_reads_a_whole_user_reply) {
-  check<json>([this](auto done) { return cloud_.save_user_settings(json::object(), done); },
-              {
-                  {200, "{}", R"(error: missing or invalid field: "user")"},
-                  {200, with_user(minimal_user_json), "null"},
-                  {200, with_user(minimal_user_json, R"(,"settings":{"version":1,"actions":[]})"),
-                   R"({"actions":[],"version":1})"},
-                  {200, with_user(minimal_user_json, R"(,"settings":"v1")"), "null"},
-                  {200, with_user(R"("id":7)", R"(,"settings":{})"),
-                   R"(error: missing field: "email")"},
-                  {200, "", "error: malformed JSON"},
-                  {413, "", "error: Server responded with HTTP error 413"},
-                  {transport_failure, "", "error: Connection refused"},
-              });
+  check<json>(
+      [this](auto done) { return cloud_.save_user_settings(json::object(), done); },
+      {
+          {200, "{}", R"(error: missing or invalid field: "user")"},
+          {200, with_user(minimal_user_json), "null"},
+          {200, with_user(minimal_user_json, R"(,"settings":{"version":1,"actions":[]})"),
+           R"({"actions":[],"version":1})"},
+          {200, with_user(minimal_user_json, R"(,"settings":"v1")"), "null"},
+          {200, with_user(R"("id":7)", R"(,"settings":{})"), R"(error: missing field: "email")"},
+          {200, "", "error: malformed JSON"},
+          {413, "", "error: Server responded with HTTP error 413"},
+          {transport_failure, "", "error: Connection refused"},
+      });
 }
 
 TEST_F(cloud_replies_test, chat_replies) {
@@ -316,15 +323,15 @@ TEST_F(cloud_replies_test, chat_replies) {
                      {404, R"({"code":"NOT_FOUND"})", "error: Not found"},
                  });
 
-  check<wstring>([this](auto done) { return cloud_.send_chat_message(u"c-1", u"hi", done); },
-                 {
-                     {200, R"({"answer":"Hello","text":"no"})", "Hello"},
-                     {200, R"({"answer":5})", R"(error: field "answer" must be a string)"},
-                     {200, R"({"text":"Hello"})", R"(error: missing field: "answer")"},
-                     {200, R"(["Hello"])", R"(error: missing field: "answer")"},
-                     {429, R"({"code":"AI_MONTHLY_LIMIT_EXCEEDED"})",
-                      "error: Monthly AI limit exceeded"},
-                 });
+  check<wstring>(
+      [this](auto done) { return cloud_.send_chat_message(u"c-1", u"hi", done); },
+      {
+          {200, R"({"answer":"Hello","text":"no"})", "Hello"},
+          {200, R"({"answer":5})", R"(error: field "answer" must be a string)"},
+          {200, R"({"text":"Hello"})", R"(error: missing field: "answer")"},
+          {200, R"(["Hello"])", R"(error: missing field: "answer")"},
+          {429, R"({"code":"AI_MONTHLY_LIMIT_EXCEEDED"})", "error: Monthly AI limit exceeded"},
+      });
 
   constexpr const char* no_array = "error: chat log response does not contain messages array";
   constexpr const char* no_text = "error: chat log entry does not contain text/message/content";
@@ -387,8 +394,7 @@ TEST_F(cloud_replies_test, tool_message_replies) {
   };
   const ordered_json tools = ordered_json::array();
   check<cloud::tools_message_response>(
-      [&](auto done) { return cloud_.send_ex_message(u"c", u"hi", u"", tools, true, done); },
-      rows);
+      [&](auto done) { return cloud_.send_ex_message(u"c", u"hi", u"", tools, true, done); }, rows);
   // The other three read their replies the same way.
   const std::vector<reply_case> some = {rows[0], rows[5], rows[8], rows[12], rows[17]};
   check<cloud::tools_message_response>(
@@ -409,12 +415,13 @@ TEST_F(cloud_replies_test, tool_message_replies) {
 // Only a transport failure is logged, with the error text alone, on "cloud".
 TEST_F(cloud_replies_test, tool_messages_log_transport_failures_only) {
   const ordered_json tools = ordered_json::array();
-  const std::pair<const char*, std::function<void(const cloud::callback<
-                                                  cloud::tools_message_response>&)>>
+  const std::pair<const char*,
+                  std::function<void(const cloud::callback<cloud::tools_message_response>&)>>
       operations[] = {
           {"send_ex_message",
            [&](const auto& done) {
-             handles_.push_back(cloud_.send_ex_message(u"c", u"secret text", u"", tools, true, done));
+             handles_.push_back(
+                 cloud_.send_ex_message(u"c", u"secret text", u"", tools, true, done));
            }},
           {"send_ex_result",
            [&](const auto& done) {
@@ -448,9 +455,9 @@ TEST_F(cloud_replies_test, tool_messages_log_transport_failures_only) {
     start(done);
     log_->respond(log_->calls.size() - 1, {200, {}, "not json"});
     EXPECT_EQ(capture.lines().size(), 1u);
-    EXPECT_THAT(results, testing::ElementsAre("error: Host cloud.penlark.example not found",
-                                              "error: Internal server error",
-                                              "error: malformed JSON"));
+    EXPECT_THAT(results,
+                testing::ElementsAre("error: Host cloud.penlark.example not found",
+                                     "error: Internal server error", "error: malformed JSON"));
   }
 }
 
@@ -482,9 +489,11 @@ TEST_F(cloud_replies_test, action_replies) {
           {200, "5", R"(error: missing field: "id")"},
           {200, "[" + record("1") + R"(,{"id":2,"name":"N2"},)" + record("3") + "]",
            R"(error: missing field: "prompt")"},
-          {200, R"([{"id":2.0,"name":"N","prompt":"P"}])", R"(error: field "id" must be an integer)"},
-          {200, "[" + record("1", R"(,"data":null)") + "," + record("2", R"(,"data":"")") + "," +
-                    record("3", R"(,"data":{"icon":{"format":"png"}})") + "]",
+          {200, R"([{"id":2.0,"name":"N","prompt":"P"}])",
+           R"(error: field "id" must be an integer)"},
+          {200,
+           "[" + record("1", R"(,"data":null)") + "," + record("2", R"(,"data":"")") + "," +
+               record("3", R"(,"data":{"icon":{"format":"png"}})") + "]",
            R"([1 N1 P null | 2 N2 P "" | 3 N3 P {"icon":{"format":"png"}}])"},
           {200, "", "error: malformed JSON"},
           {transport_failure, "", "error: Connection refused"},
@@ -503,7 +512,9 @@ TEST_F(cloud_replies_test, action_replies) {
 
   const std::vector<reply_case> one = {
       {200, record("7", R"(,"orderIndex":3,"data":[1])"), "7 N7 P [1]"},
-      {201, R"({"id":7,"name":"Gr\u00fc\u00dfe","prompt":""})", "7 Gr\xc3\xbc\xc3\x9f" "e  null"},
+      {201, R"({"id":7,"name":"Gr\u00fc\u00dfe","prompt":""})",
+       "7 Gr\xc3\xbc\xc3\x9f"
+       "e  null"},
       {200, R"({"name":"N","prompt":"P"})", R"(error: missing field: "id")"},
       {200, R"([{"id":7,"name":"N","prompt":"P"}])", R"(error: missing field: "id")"},
       {200, R"({"id":7,"prompt":"P"})", R"(error: missing field: "name")"},
@@ -511,9 +522,15 @@ TEST_F(cloud_replies_test, action_replies) {
       {404, R"({"code":"NOT_FOUND"})", "error: Not found"},
   };
   check<cloud::user_action>(
-      [this](auto done) { return cloud_.create_action({0, u"N", u"P", nullptr}, done); }, one);
+      [this](auto done) {
+        return cloud_.create_action({0, u"N", u"P", nullptr}, done);
+      },
+      one);
   check<cloud::user_action>(
-      [this](auto done) { return cloud_.update_action({7, u"N", u"P", nullptr}, done); }, one);
+      [this](auto done) {
+        return cloud_.update_action({7, u"N", u"P", nullptr}, done);
+      },
+      one);
 
   check<wstring>([this](auto done) { return cloud_.execute_action(7, u"text", done); },
                  {
@@ -525,9 +542,8 @@ TEST_F(cloud_replies_test, action_replies) {
 }
 
 TEST_F(cloud_replies_test, document_replies) {
-  const std::string doc3 =
-      R"({"id":3,"name":"Notes","contentType":"text/plain","sizeBytes":12,)"
-      R"("updatedAt":1709288430,"associatedChatSessionId":"c-9"})";
+  const std::string doc3 = R"({"id":3,"name":"Notes","contentType":"text/plain","sizeBytes":12,)"
+                           R"("updatedAt":1709288430,"associatedChatSessionId":"c-9"})";
   const std::string doc3_text = "3 Notes text/plain 12 1709288430000000000 c-9";
   const auto doc = [](const std::string& members) {
     return R"({"id":4,"name":"N","contentType":"text/plain",)" + members + "}";
@@ -539,16 +555,20 @@ TEST_F(cloud_replies_test, document_replies) {
        "4 N text/plain 12 1709288430000000000 no chat"},
       {200, doc(R"("sizeBytes":0,"updatedAt":0,"associatedChatSessionId":null)"),
        "4 N text/plain 0 0 no chat"},
-      {200, doc(R"("sizeBytes":"12","updatedAt":0)"), R"(error: field "sizeBytes" must be a number)"},
-      {200, doc(R"("sizeBytes":null,"updatedAt":0)"), R"(error: field "sizeBytes" must be a number)"},
+      {200, doc(R"("sizeBytes":"12","updatedAt":0)"),
+       R"(error: field "sizeBytes" must be a number)"},
+      {200, doc(R"("sizeBytes":null,"updatedAt":0)"),
+       R"(error: field "sizeBytes" must be a number)"},
       {200, doc(R"("updatedAt":0)"), R"(error: missing field: "sizeBytes")"},
       {200, doc(R"("sizeBytes":1)"), R"(error: missing field: "updatedAt")"},
       {200, doc(R"("sizeBytes":1,"updatedAt":"yesterday")"),
        R"(error: field "updatedAt" must be a timestamp number or ISO 8601 string)"},
       {200, doc(R"("sizeBytes":1,"updatedAt":0,"associatedChatSessionId":5)"),
        R"(error: field "associatedChatSessionId" must be a string)"},
-      {200, R"({"id":4,"contentType":"text/plain","updatedAt":0})", R"(error: missing field: "name")"},
-      {200, R"({"id":4,"name":"N","contentType":7})", R"(error: field "contentType" must be a string)"},
+      {200, R"({"id":4,"contentType":"text/plain","updatedAt":0})",
+       R"(error: missing field: "name")"},
+      {200, R"({"id":4,"name":"N","contentType":7})",
+       R"(error: field "contentType" must be a string)"},
       {200, "[" + doc3 + "]", R"(error: missing field: "id")"},
       // Sizes outside the field's range are clamped to it.
       {200, doc(R"("sizeBytes":-5,"updatedAt":0)"), "4 N text/plain 0 0 no chat"},
@@ -619,8 +639,8 @@ TEST(http_cloud_documents_test, sizes_clamp_to_the_field) {
 
 TEST_F(cloud_replies_test, a_dropped_handle_cancels_and_never_calls_back) {
   bool called = false;
-  auto handle = cloud_.load_document(
-      4, [&called](const async_result<cloud::bytes>&) { called = true; });
+  auto handle =
+      cloud_.load_document(4, [&called](const async_result<cloud::bytes>&) { called = true; });
   ASSERT_EQ(log_->calls.size(), 1u);
   handle.reset();
   EXPECT_TRUE(log_->calls[0].cancelled);

@@ -173,20 +173,19 @@ std::vector<golden> golden_requests() {
        "POST", base + "api/auth/password", post, "{\n    \"password\": \"new one\"\n}"},
 
       // The current user.
-      {"get_me", [](c& x) { return x.get_me(ignored<cloud::user_info>()); }, "GET",
+      {"get_me", [](c& x) { return x.get_me(ignored<cloud::user_info>()); }, "GET", base + "api/me",
+       identity, ""},
+      {"try_get_me", [](c& x) { return x.try_get_me(ignored<cloud::try_get_me_result>()); }, "GET",
        base + "api/me", identity, ""},
-      {"try_get_me", [](c& x) { return x.try_get_me(ignored<cloud::try_get_me_result>()); },
-       "GET", base + "api/me", identity, ""},
       {"update_user_info",
-       [](c& x) { return x.update_user_info({u"Zo\u00eb"}, ignored<cloud::user_info>()); },
-       "PATCH", base + "api/me", post, "{\n    \"name\": \"Zo\xc3\xab\"\n}"},
+       [](c& x) { return x.update_user_info({u"Zo\u00eb"}, ignored<cloud::user_info>()); }, "PATCH",
+       base + "api/me", post, "{\n    \"name\": \"Zo\xc3\xab\"\n}"},
       {"update_user_info with an empty name",
        [](c& x) { return x.update_user_info({u""}, ignored<cloud::user_info>()); }, "PATCH",
        base + "api/me", post, "{\n    \"name\": \"\"\n}"},
       {"save_user_settings",
        [](c& x) {
-         return x.save_user_settings(json::parse(R"({"version":1,"actions":[]})"),
-                                     ignored<json>());
+         return x.save_user_settings(json::parse(R"({"version":1,"actions":[]})"), ignored<json>());
        },
        "PUT", base + "api/me/settings", post, R"({"actions":[],"version":1})"},
       {"save_user_settings with text",
@@ -202,7 +201,8 @@ std::vector<golden> golden_requests() {
       {"send_chat_message",
        [](c& x) { return x.send_chat_message(u"c-1", u"Gr\u00fc\u00dfe", ignored<wstring>()); },
        "POST", base + "api/chat/c-1/message", post_with_id,
-       "{\n    \"text\": \"Gr\xc3\xbc\xc3\x9f" "e\"\n}"},
+       "{\n    \"text\": \"Gr\xc3\xbc\xc3\x9f"
+       "e\"\n}"},
       {"get_chat_log",
        [](c& x) { return x.get_chat_log(u"c-1", ignored<std::vector<cloud::chat_message>>()); },
        "GET", base + "api/chat/c-1/log", identity, ""},
@@ -353,9 +353,7 @@ std::vector<golden> golden_requests() {
     ]
 })"},
       {"update_actions_batch of none",
-       [](c& x) {
-         return x.update_actions_batch({}, ignored<std::vector<cloud::user_action>>());
-       },
+       [](c& x) { return x.update_actions_batch({}, ignored<std::vector<cloud::user_action>>()); },
        "PUT", base + "api/actions/batch", post_with_id, "{\n    \"actions\": []\n}"},
       {"delete_action", [](c& x) { return x.delete_action(7, ignored<bool>()); }, "DELETE",
        base + "api/actions/7", identity_with_id, ""},
@@ -408,7 +406,8 @@ void normalise(http_headers& headers, std::string& body, std::set<std::string>& 
     it->second = "<uuid>";
   }
   const std::string prefix = "multipart/form-data; boundary=";
-  if (auto it = headers.find("Content-Type"); it != headers.end() && it->second.starts_with(prefix)) {
+  if (auto it = headers.find("Content-Type");
+      it != headers.end() && it->second.starts_with(prefix)) {
     const std::string boundary = it->second.substr(prefix.size());
     EXPECT_EQ(boundary.size(), 56u);
     EXPECT_TRUE(boundary.starts_with("----varnex-boundary-")) << boundary;
@@ -463,9 +462,7 @@ TEST_F(recorded_cloud_test, chat_ids_stay_one_path_segment) {
   using c = http_cloud_client;
   const std::pair<const char*, std::function<operation_handle(c&, const wstring&)>> ops[] = {
       {"/message",
-       [](c& x, const wstring& id) {
-         return x.send_chat_message(id, u"hi", ignored<wstring>());
-       }},
+       [](c& x, const wstring& id) { return x.send_chat_message(id, u"hi", ignored<wstring>()); }},
       {"/log",
        [](c& x, const wstring& id) {
          return x.get_chat_log(id, ignored<std::vector<cloud::chat_message>>());

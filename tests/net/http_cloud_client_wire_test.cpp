@@ -48,8 +48,8 @@ class cloud_wire_test : public ::testing::Test {
   template <typename T, typename Start>
   std::string run(Start start) {
     std::optional<std::string> got;
-    varnex::async::operation_handle handle = start(
-        [&got](const async_result<T>& result) { got = varnex::test::described(result); });
+    varnex::async::operation_handle handle =
+        start([&got](const async_result<T>& result) { got = varnex::test::described(result); });
     EXPECT_FALSE(got.has_value());
     EXPECT_TRUE(varnex::test::process_events_until([&] { return got.has_value(); }));
     return got.value_or("no callback");
@@ -73,9 +73,8 @@ const std::string user_reply =
 
 TEST_F(cloud_wire_test, login) {
   on("POST /api/api/auth/login", http_test_reply::json(200, R"({"apiKey":"k-2"})"));
-  EXPECT_EQ(run<std::optional<wstring>>([this](auto done) {
-              return cloud_.login(u"ann@example.com", u"p\u00e4ss", done);
-            }),
+  EXPECT_EQ(run<std::optional<wstring>>(
+                [this](auto done) { return cloud_.login(u"ann@example.com", u"p\u00e4ss", done); }),
             "key k-2");
   const http_test_request& request = last_request();
   EXPECT_EQ(request.method, "POST");
@@ -130,10 +129,10 @@ TEST_F(cloud_wire_test, list_documents) {
          R"([{"id":1,"name":"Caf\u00e9","contentType":"text/plain","sizeBytes":5,)"
          R"("updatedAt":"2024-03-01T10:20:30Z","associatedChatSessionId":"c-1"},)"
          R"({"id":2,"name":"Empty","contentType":"text/plain","sizeBytes":0,"updatedAt":0}])"));
-  EXPECT_EQ(run<std::vector<cloud::document>>(
-                [this](auto done) { return cloud_.get_documents(done); }),
-            "[1 Caf\xc3\xa9 text/plain 5 1709288430000000000 c-1 | "
-            "2 Empty text/plain 0 0 no chat]");
+  EXPECT_EQ(
+      run<std::vector<cloud::document>>([this](auto done) { return cloud_.get_documents(done); }),
+      "[1 Caf\xc3\xa9 text/plain 5 1709288430000000000 c-1 | "
+      "2 Empty text/plain 0 0 no chat]");
   EXPECT_EQ(last_request().target, "/api/api/documents");
 }
 
@@ -159,7 +158,8 @@ TEST_F(cloud_wire_test, upload) {
   EXPECT_EQ(request.body,
             rest::build_document_multipart_body(
                 boundary, name, cloud::bytes(content.begin(), content.end()), "text/plain"));
-  EXPECT_THAT(request.body, testing::HasSubstr("filename=\"say %22hi%22%0D%0Athere \xc3\xa9.txt\""));
+  EXPECT_THAT(request.body,
+              testing::HasSubstr("filename=\"say %22hi%22%0D%0Athere \xc3\xa9.txt\""));
 }
 
 TEST_F(cloud_wire_test, load_a_document_with_any_bytes) {
