@@ -55,7 +55,7 @@ void http_client::release_request(http_request* request) {
 void http_client::cancel_request(http_request* request) {
   if (request->is_cancelled() || request->is_completed()) return;
   request->cancelled_ = true;
-  request->cancel_impl();
+  request->stop_transfer();
 }
 
 void http_client::erase(http_request* request) {

@@ -43,6 +43,10 @@ void http_request::complete_silently() {
 }
 
 void http_request::cancel_impl() {
+  cancel();
+}
+
+void http_request::stop_transfer() {
   if (impl_) impl_->cancel();
 }
 

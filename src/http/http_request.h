@@ -36,7 +36,7 @@ class http_request : public async::abstract_async_operation {
   // dropping its handle); nothing of the request is touched after the call.
   void complete(const async::async_result<http_response>& result);
   void complete_silently();
-  // Asks the back end to stop.
+  // The same as cancel(): the handler will not run.
   void cancel_impl();
 
   bool is_completed() const { return completed_; }
@@ -46,6 +46,9 @@ class http_request : public async::abstract_async_operation {
 
  private:
   friend class http_client;
+
+  // Asks the back end to stop; the client marks the request cancelled first.
+  void stop_transfer();
 
   http_client* client_;
   std::unique_ptr<http_request_impl> impl_;

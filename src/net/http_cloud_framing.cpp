@@ -218,12 +218,13 @@ std::optional<cloud_client::time_point> parse_utc_time(std::string_view text) {
                     read_field(text, pos, 2, 0, 60, second) && read_char(text, pos, 'z', 'Z');
   if (!read) return std::nullopt;
   using namespace std::chrono;
-  const year_month_day date{std::chrono::year(year),
-                            std::chrono::month(static_cast<unsigned>(month)),
-                            std::chrono::day(static_cast<unsigned>(day))};
-  if (!date.ok()) return std::nullopt;
+  // A day the month lacks (the 30th of February) runs on into the next month, as the C
+  // library's UTC conversion does, rather than failing the whole reply.
+  const sys_days date = sys_days(std::chrono::year(year) /
+                                 std::chrono::month(static_cast<unsigned>(month)) / 1) +
+                        days(day - 1);
   // Whole seconds in 64 bits cannot overflow for years 0 to 9999; nanoseconds can.
-  const std::int64_t seconds = sys_days(date).time_since_epoch().count() * std::int64_t{86400} +
+  const std::int64_t seconds = date.time_since_epoch().count() * std::int64_t{86400} +
                                hour * std::int64_t{3600} + minute * std::int64_t{60} + second;
   constexpr std::int64_t max_seconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000;
   if (seconds > max_seconds || seconds < -max_seconds) return std::nullopt;

@@ -82,7 +82,7 @@ read_result<cloud_client::time_point> get_time_point(const nlohmann::json& objec
                                                      const std::string& key);
 // The text form alone: leading white space, a year of up to four digits, month, day, hour,
 // minute and second of up to two each within their calendar ranges (a day that the month
-// lacks is refused), "T" and "Z" in either case, anything after the "Z" ignored. The fields
+// lacks runs on into the next month), "T" and "Z" in either case, anything after the "Z" ignored. The fields
 // are UTC. An instant outside the range of the time point is refused.
 std::optional<cloud_client::time_point> parse_utc_time(std::string_view text);
 

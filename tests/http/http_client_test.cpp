@@ -131,6 +131,15 @@ TEST_F(http_client_test, handle_dropped_before_the_reply_cancels_it) {
   EXPECT_TRUE(results_.empty());
 }
 
+TEST_F(http_client_test, cancel_impl_cancels_like_cancel) {
+  // The back end reports the abort inside cancel(), as Qt does: the handler must not run.
+  operation_handle handle = start_recorded();
+  handler_of(handle)->cancel_impl();
+  EXPECT_TRUE(log_->calls[0].cancelled);
+  EXPECT_TRUE(handler_of(handle)->is_cancelled());
+  EXPECT_TRUE(results_.empty());
+}
+
 TEST_F(http_client_test, handle_dropped_inside_the_handler_deletes_the_request_during_it) {
   operation_handle handle;
   bool destroyed_inside = false;

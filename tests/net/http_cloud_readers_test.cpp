@@ -155,8 +155,8 @@ TEST(http_cloud_readers_test, time_values_as_seconds_and_utc_text) {
       {R"("1677-09-21T00:12:44Z")", at_seconds(-9223372036)},  // the first
       {R"("1677-09-21T00:12:43Z")", std::nullopt},
       {R"("9999-12-31T23:59:59Z")", std::nullopt},  // readable, but no time point holds it
-      {R"("2023-02-29T00:00:00Z")", std::nullopt},  // no such day
-      {R"("2024-04-31T00:00:00Z")", std::nullopt},
+      {R"("2023-02-29T00:00:00Z")", at_seconds(1677628800)},  // no such day: 1 March
+      {R"("2024-04-31T00:00:00Z")", at_seconds(1714521600)},
       {R"("2024-13-01T00:00:00Z")", std::nullopt},
       {R"("2024-00-01T00:00:00Z")", std::nullopt},
       {R"("2024-01-01T24:00:00Z")", std::nullopt},
