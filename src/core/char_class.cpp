@@ -28,8 +28,6 @@ bool is_word_char(wchar c) {
 }
 
 bool is_space(wchar c) {
-  // glibc leaves out the no-break spaces; the editor treats them as blanks like any other.
-  if (c == 0x00A0 || c == 0x2007 || c == 0x202F || c == 0xFEFF) return true;
   if (is_surrogate(c)) return false;
   return iswspace_l(static_cast<wint_t>(c), utf8_locale()) != 0;
 }

@@ -9,7 +9,8 @@ namespace varnex::chars {
 
 // Letters and digits of any script, and '_'. A lone surrogate unit is never one.
 bool is_word_char(wchar c);
-// White space of any kind, including U+00A0 and U+3000.
+// White space as the C library's UTF-8 classification has it: U+3000 is, the no-break
+// spaces (U+00A0 and its kin) are not.
 bool is_space(wchar c);
 // Punctuation and symbols: printable, not a word character, not white space.
 bool is_punct(wchar c);

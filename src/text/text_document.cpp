@@ -39,11 +39,11 @@ wstring text_document::plain_text() const {
 }
 
 void text_document::do_char(wchar c) {
-  // An overwrite is an erase and an insert; listeners of text_changed see it once.
-  if (controller_.overwrites_at_caret()) {
-    begin_batch_update();
-    controller_.do_char(c);
-    end_batch_update();
+  // An overwrite is an erase and an insert. Listeners of text_changed see it once, from the
+  // insert half, so in the same place as for any other edit: before the caret moves.
+  if (controller_.overwrites_at_caret(c)) {
+    ++batch_depth_;
+    controller_.overwrite_char(c, [this] { --batch_depth_; });
     return;
   }
   controller_.do_char(c);

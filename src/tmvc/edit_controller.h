@@ -109,16 +109,41 @@ class std_edit_controller : public std_selection_controller<Char> {
   // --- keys ---
 
   // Whether typing now overwrites the character at the caret.
-  bool overwrites_at_caret() const {
-    return overwrite_mode_ && !this->has_selection() &&
-           this->pos().column < model_.line_size(this->pos().line);
+  // Whether typing c replaces the character at the caret. A line break never overwrites: it
+  // would split the line under the caret instead of standing in one column.
+  bool overwrites_at_caret(Char c) const {
+    return overwrite_mode_ && !this->has_selection() && c != Char('\n') && c != Char('\r') &&
+           c != Char(0x2029) && this->pos().column < model_.line_size(this->pos().line);
   }
 
   void do_char(Char c) {
-    if (overwrites_at_caret()) return overwrite_char(c);
+    if (overwrites_at_caret(c)) return overwrite_char(c, [] {});
     if (c == Char('}')) outdent_before_closing_brace();
     const Char one[1] = {c};
     insert_chars(string_view_type(one, 1));
+  }
+
+  // Overwrite typing: the character at the caret is replaced by c. It runs as an erase and an
+  // insert so that every listener of text changes sees it, and it is one undo entry.
+  // between_halves runs after the erase and before the insert.
+  template <typename BetweenHalves>
+  void overwrite_char(Char c, BetweenHalves&& between_halves) {
+    const position p = this->pos();
+    const range old_range{p, {p.line, p.column + 1}};
+    chars_type old_chars{model_.char_at(p)};
+    {
+      recording_off guard(*this);
+      delete_chars(old_range);
+      between_halves();
+      const Char one[1] = {c};
+      insert_chars(p, string_view_type(one, 1));
+    }
+    const position next{p.line, p.column + 1};
+    this->select_text_impl(next, next);
+    this->forget_remembered_column();
+    if (record_history_)
+      history_.add(std::make_unique<replace_modification<Char>>(old_range, std::move(old_chars),
+                                                                chars_type{c}));
   }
 
   void do_enter(bool, bool, bool) {
@@ -362,26 +387,6 @@ class std_edit_controller : public std_selection_controller<Char> {
     if (p.line == erased.end.line)
       return {erased.start.line, p.column - erased.end.column + erased.start.column};
     return {p.line - (erased.end.line - erased.start.line), p.column};
-  }
-
-  // Overwrite typing: the character at the caret is replaced by c. It runs as an erase and an
-  // insert so that every listener of text changes sees it, and it is one undo entry.
-  void overwrite_char(Char c) {
-    const position p = this->pos();
-    const range old_range{p, {p.line, p.column + 1}};
-    chars_type old_chars{model_.char_at(p)};
-    {
-      recording_off guard(*this);
-      delete_chars(old_range);
-      const Char one[1] = {c};
-      insert_chars(p, string_view_type(one, 1));
-    }
-    const position next{p.line, p.column + 1};
-    this->select_text_impl(next, next);
-    this->forget_remembered_column();
-    if (record_history_)
-      history_.add(std::make_unique<replace_modification<Char>>(old_range, std::move(old_chars),
-                                                                chars_type{c}));
   }
 
   // Typing '}' on a blank line removes one indentation level relative to the block above.

@@ -17,7 +17,7 @@ TEST(char_class_test, classes_of_representative_characters) {
       {u'\u00e9', true, false, false}, {u'\u00df', true, false, false},
       {u'\u4e2d', true, false, false}, {u' ', false, true, false},
       {u'\t', false, true, false},     {u'\n', false, true, false},
-      {u'\u00a0', false, true, false}, {u'\u3000', false, true, false},
+      {u'\u00a0', false, false, true}, {u'\u3000', false, true, false},
       {u',', false, false, true},      {u'.', false, false, true},
       {u'{', false, false, true},      {0xD83D, false, false, false},
       {0xDE00, false, false, false},  // lone surrogates

@@ -48,8 +48,8 @@ TEST_F(editing, overwrite_typing_is_recorded_and_seen) {
   EXPECT_EQ(log,
             (strings{"before_erase 0,1-0,2", "popup erase 0,1-0,2", "after_erased 0,1-0,2",
                      "after_erased_late 0,1-0,2", "before_insert 0,1-0,2", "popup insert 0,1-0,2",
-                     "after_inserted 0,1-0,2", "after_inserted_late 0,1-0,2", "selection_changed",
-                     "can_undo_changed", "modified_changed true", "text_changed"}));
+                     "after_inserted 0,1-0,2", "after_inserted_late 0,1-0,2", "text_changed",
+                     "selection_changed", "can_undo_changed", "modified_changed true"}));
   EXPECT_EQ(popup->range(), (range{{0, 2}, {0, 4}}));
 
   doc.do_char(u'Y');
@@ -63,6 +63,27 @@ TEST_F(editing, overwrite_typing_is_recorded_and_seen) {
   EXPECT_FALSE(doc.is_modified());
   doc.redo();
   EXPECT_EQ(text(), u"aXcd");
+}
+
+// A line break cannot stand in one column: typed in overwrite mode it breaks the line as in
+// insert mode, and the caret and the undo entry stay inside the text.
+TEST_F(editing, overwrite_mode_inserts_line_breaks) {
+  for (char16_t c : {u'\n', char16_t(0x2029), u'\r'}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    load({u"abc"});
+    doc.do_insert(false, false, false);
+    caret({0, 1});
+    doc.do_char(c);
+    const bool breaks = c != u'\r';
+    EXPECT_EQ(text(), breaks ? u"a\nbc" : u"abc");
+    EXPECT_EQ(doc.pos(), breaks ? (position{1, 0}) : (position{0, 1}));
+    doc.do_char(u'X');  // overwrites the character after the break
+    EXPECT_EQ(text(), breaks ? u"a\nXc" : u"aXc");
+    while (doc.can_undo())
+      doc.undo();
+    EXPECT_EQ(text(), u"abc");
+    doc.do_insert(false, false, false);
+  }
 }
 
 TEST_F(editing, overwrite_at_line_end_or_over_a_selection_inserts) {
