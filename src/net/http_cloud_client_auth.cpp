@@ -32,6 +32,18 @@ http_completion api_key_completion(const cloud_client::callback<wstring>& done) 
   };
 }
 
+// The new identity of oauth_exchange and reset_password: "userLogin", then "userKey".
+std::expected<cloud_client::oauth_credentials, wstring> read_credentials(
+    const async::async_result<http_response>& result) {
+  auto reply = rest::checked_reply(result);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  auto login = rest::get_string(*reply, "userLogin");
+  if (!login) return std::unexpected(rest::from_utf8(login.error()));
+  auto key = rest::get_string(*reply, "userKey");
+  if (!key) return std::unexpected(rest::from_utf8(key.error()));
+  return cloud_client::oauth_credentials{rest::from_utf8(*login), rest::from_utf8(*key)};
+}
+
 }  // namespace
 
 namespace rest {
@@ -104,13 +116,9 @@ cloud_client::handle http_cloud_client::oauth_exchange(const wstring& code,
                rest::json_content_type(), code_body(code),
                [done](const async::async_result<http_response>& result) {
                  using out = async::async_result<oauth_credentials>;
-                 auto reply = rest::checked_reply(result);
-                 if (!reply) return done(out::failure(std::move(reply.error())));
-                 auto login = rest::get_string(*reply, "userLogin");
-                 if (!login) return done(out::failure(rest::from_utf8(login.error())));
-                 auto key = rest::get_string(*reply, "userKey");
-                 if (!key) return done(out::failure(rest::from_utf8(key.error())));
-                 done(out::success({rest::from_utf8(*login), rest::from_utf8(*key)}));
+                 auto credentials = read_credentials(result);
+                 if (!credentials) return done(out::failure(std::move(credentials.error())));
+                 done(out::success(std::move(*credentials)));
                });
 }
 
@@ -162,13 +170,10 @@ cloud_client::handle http_cloud_client::reset_password(
                      }
                    }
                  }
-                 auto reply = rest::checked_reply(result);
-                 if (!reply) return done(out::failure(std::move(reply.error())));
-                 auto login = rest::get_string(*reply, "userLogin");
-                 if (!login) return done(out::failure(rest::from_utf8(login.error())));
-                 auto key = rest::get_string(*reply, "userKey");
-                 if (!key) return done(out::failure(rest::from_utf8(key.error())));
-                 done(out::success({rest::from_utf8(*login), rest::from_utf8(*key), status::ok}));
+                 auto credentials = read_credentials(result);
+                 if (!credentials) return done(out::failure(std::move(credentials.error())));
+                 done(out::success({std::move(credentials->user_login),
+                                    std::move(credentials->user_key), status::ok}));
                });
 }
 

@@ -157,28 +157,24 @@ bool rewrite_action_result::end_rewrite(text_rewrite* rewrite, bool reject) {
 }
 
 void rewrite_action_result::accept() {
-  if (!in_document()) return;
-  text_document* document = document_;
-  document->begin_batch_update();
-  if (rewrites_.empty()) {
-    std::unique_ptr<text_popup> self = document->remove_popup(this);
-  } else {
-    while (!end_rewrite(rewrites_.front().get(), false)) {
-    }
-  }
-  document->end_batch_update();
+  end_all(false);
 }
 
 void rewrite_action_result::reject() {
+  end_all(true);
+}
+
+void rewrite_action_result::end_all(bool reject) {
   if (!in_document()) return;
   text_document* document = document_;
   document->begin_batch_update();
   if (rewrites_.empty()) {
     std::unique_ptr<text_popup> self = document->remove_popup(this);
   } else {
-    while (!end_rewrite(rewrites_.front().get(), true)) {
+    while (!end_rewrite(rewrites_.front().get(), reject)) {
     }
   }
+  // This result is gone by now: only the local document pointer is used.
   document->end_batch_update();
 }
 

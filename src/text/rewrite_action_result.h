@@ -92,6 +92,8 @@ class rewrite_action_result : public text_action_result {
   // Ends one fragment; returns true when no fragment is left, in which case this result has
   // been removed from the document and destroyed.
   bool end_rewrite(text_rewrite* rewrite, bool reject);
+  // Ends every fragment in order, in one batch of change notifications.
+  void end_all(bool reject);
   template <class Follow>
   bool follow_edit(Follow&& follow, const tmvc::range& own);
 
