@@ -14,31 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "sample_text.h"
 #include "tmvc/edit_controller.h"
 
 namespace {
 
 using model_type = tmvc::basic_simple_text_model<char16_t>;
 
-std::u16string make_text(std::size_t lines) {
-  static const char16_t* const words[] = {u"lorem", u"ipsum", u"dolor",  u"sit",   u"amet",
-                                          u"elit",  u"sed",   u"dolore", u"magna", u"caf\u00E9"};
-  std::u16string out;
-  out.reserve(lines * 50);
-  std::uint32_t seed = 7;
-  for (std::size_t i = 0; i < lines; ++i) {
-    std::u16string line;
-    while (line.size() < 49) {
-      seed = seed * 1664525u + 1013904223u;
-      if (!line.empty()) line += u' ';
-      line += words[(seed >> 16) % 10];
-    }
-    line.resize(49);
-    out += line;
-    if (i + 1 < lines) out += u'\n';
-  }
-  return out;
-}
+std::u16string make_text(std::size_t lines) { return varnex::bench::sample_text(lines, 7); }
 
 void BM_split_into_strings(benchmark::State& state) {
   const std::u16string text = make_text(static_cast<std::size_t>(state.range(0)));

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "sample_text.h"
 #include "text/text_document.h"
 #include "tmvc/qt/document_view.h"
 
@@ -33,26 +34,12 @@ namespace {
 using varnex::text::text_document;
 using view_type = tmvc::qt::document_view_impl;
 
-// Lines of 49 characters of words, about 50 bytes each with the line feed.
+// Made once per size: building 10 MB of text is not what is measured.
 const std::u16string& text_of(std::size_t lines) {
   static std::map<std::size_t, std::u16string> cache;
   std::u16string& out = cache[lines];
   if (!out.empty() || lines == 0) return out;
-  static const char16_t* const words[] = {u"lorem", u"ipsum", u"dolor", u"sit",    u"amet",
-                                          u"café",  u"elit",  u"sed",   u"tempor", u"labore"};
-  std::uint32_t seed = 12345;
-  out.reserve(lines * 50);
-  for (std::size_t i = 0; i < lines; ++i) {
-    std::u16string line;
-    while (line.size() < 49) {
-      seed = seed * 1664525u + 1013904223u;
-      if (!line.empty()) line += u' ';
-      line += words[(seed >> 16) % 10];
-    }
-    line.resize(49);
-    out += line;
-    if (i + 1 < lines) out += u'\n';
-  }
+  out = varnex::bench::sample_text(lines);
   return out;
 }
 
