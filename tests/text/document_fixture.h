@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model_signal_log.h"
 #include "text/text_document.h"
 #include "text/text_popup.h"
 
@@ -14,11 +15,6 @@ namespace penlark_test {
 using tmvc::position;
 using tmvc::range;
 using varnex::text::text_document;
-
-inline std::string to_string(const range& r) {
-  return std::to_string(r.start.line) + "," + std::to_string(r.start.column) + "-" +
-         std::to_string(r.end.line) + "," + std::to_string(r.end.column);
-}
 
 inline std::string narrow(std::u16string_view s) {
   return std::string(s.begin(), s.end());
@@ -126,18 +122,7 @@ class document_fixture : public ::testing::Test {
 
   // Starts recording the document's signals into `log`.
   void record() {
-    const auto hook = [this](auto& sig, const char* name) {
-      conns_.emplace_back(sig.connect(
-          [this, name](const range& r) { log.push_back(std::string(name) + " " + to_string(r)); }));
-    };
-    hook(doc.before_insert, "before_insert");
-    hook(doc.after_inserted, "after_inserted");
-    hook(doc.after_inserted_late, "after_inserted_late");
-    hook(doc.before_erase, "before_erase");
-    hook(doc.after_erased, "after_erased");
-    hook(doc.after_erased_late, "after_erased_late");
-    hook(doc.before_replace, "before_replace");
-    hook(doc.after_replaced, "after_replaced");
+    record_model_signals(doc, log, conns_);
     const auto plain = [this](auto& sig, const char* name) {
       conns_.emplace_back(sig.connect([this, name] { log.push_back(name); }));
     };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model_signal_log.h"
 #include "tmvc/chunked_vector.h"
 
 #include "tmvc/simple_text_model.h"
@@ -25,23 +26,7 @@ void load(model& m, std::u16string_view text) {
 
 // Records every model signal as "name from-to".
 struct recorder {
-  explicit recorder(model& m) {
-    const auto hook = [this](auto& sig, const char* name) {
-      conns.emplace_back(sig.connect([this, name](const range& r) {
-        log.push_back(std::string(name) + " " + std::to_string(r.start.line) + "," +
-                      std::to_string(r.start.column) + "-" + std::to_string(r.end.line) + "," +
-                      std::to_string(r.end.column));
-      }));
-    };
-    hook(m.before_insert, "before_insert");
-    hook(m.after_inserted, "after_inserted");
-    hook(m.after_inserted_late, "after_inserted_late");
-    hook(m.before_erase, "before_erase");
-    hook(m.after_erased, "after_erased");
-    hook(m.after_erased_late, "after_erased_late");
-    hook(m.before_replace, "before_replace");
-    hook(m.after_replaced, "after_replaced");
-  }
+  explicit recorder(model& m) { penlark_test::record_model_signals(m, log, conns); }
   std::vector<std::string> log;
   std::vector<boost::signals2::scoped_connection> conns;
 };
