@@ -123,9 +123,8 @@ bool process_edit_key_event(Controller& c, QKeyEvent* event, std::optional<posit
   if (is(QKeySequence::Cut)) {
     set_clipboard_text(c.cut());
   } else if (is(QKeySequence::Paste)) {
-    // An empty clipboard pastes nothing, rather than deleting the selection.
-    const QString pasted = QGuiApplication::clipboard()->text();
-    if (!pasted.isEmpty()) c.paste(pasted.toStdU16String());
+    // An empty clipboard pastes an empty text, which erases the selection.
+    c.paste(QGuiApplication::clipboard()->text().toStdU16String());
   } else if (is(QKeySequence::Undo)) {
     c.undo();
   } else if (is(QKeySequence::Redo)) {

@@ -207,8 +207,8 @@ TEST_F(text_view, clipboard_keys) {
   EXPECT_TRUE(mirrors());
 
   // Without a selection, cut deletes the character after the caret as Delete does; neither
-  // cut nor copy then empties the clipboard. An empty clipboard pastes nothing and keeps the
-  // selection.
+  // cut nor copy then empties the clipboard. An empty clipboard pastes an empty text, which
+  // erases the selection.
   EXPECT_TRUE(key(QKeySequence::Cut));
   EXPECT_TRUE(key(QKeySequence::Copy));
   EXPECT_EQ(clipboard->text(), "two");
@@ -217,8 +217,9 @@ TEST_F(text_view, clipboard_keys) {
   clipboard->clear();
   doc.set_pos_and_anchor({0, 0}, {0, 3});
   EXPECT_TRUE(key(QKeySequence::Paste));
-  EXPECT_EQ(doc.plain_text(), u"one ne");
-  EXPECT_TRUE(doc.has_selection());
+  EXPECT_EQ(doc.plain_text(), u" ne");
+  EXPECT_FALSE(doc.has_selection());
+  EXPECT_TRUE(mirrors());
 
   // Multi-line text comes back as lines.
   clipboard->setText("x\ny");
