@@ -170,3 +170,16 @@ TEST(text_diff_test, random_rewrites_rebuild_the_new_text_from_whole_words) {
     }
   }
 }
+
+// Long texts of repeated line breaks go through the line pre-pass and the boundary shifts;
+// no replacement may hand back the very text it replaces.
+TEST(text_diff_test, no_replacement_changes_nothing) {
+  const std::u16string a =
+      u"m\nalpha beta\ngamma delta\ngamma\nalpha beta\n\n\n\r\neta\n\r\n\r\n\r\ndelta epsilon "
+      u"zeta\ngamma\nmma\nn \r\ngamma delta\n";
+  const std::u16string b =
+      u"\n\naggamma\nalpha beta\n\non zeta\n\r\n\r\n\r\ndelta epsilon "
+      u"zeta\ngamma\ngammagamma\neta\namma delta\n\n\rgaalpha beta";
+  for (const auto& r : text_diff::compute(a, b))
+    EXPECT_NE(a.substr(r.start, r.end - r.start), r.text) << r.start << "-" << r.end;
+}

@@ -305,7 +305,9 @@ int boundary_score(const joined_text& t, std::size_t begin, std::size_t mid, std
   return 0;
 }
 
-void cleanup_semantic_lossless(list_t<char16_t>& diffs) {
+// Returns whether an equality was swallowed whole, which leaves two edits side by side.
+bool cleanup_semantic_lossless(list_t<char16_t>& diffs) {
+  bool swallowed = false;
   list_t<char16_t> out;
   out.reserve(diffs.size());
   for (std::size_t i = 0; i < diffs.size(); ++i) {
@@ -340,11 +342,15 @@ void cleanup_semantic_lossless(list_t<char16_t>& diffs) {
         } else {
           before.resize(best);
         }
-        if (before.empty()) out.pop_back();
+        if (before.empty()) {
+          out.pop_back();
+          swallowed = true;
+        }
         d.text = std::move(edit);
         out.push_back(std::move(d));
         if (rest.empty()) {
           ++i;
+          swallowed = true;
         } else {
           after = std::move(rest);
         }
@@ -354,6 +360,7 @@ void cleanup_semantic_lossless(list_t<char16_t>& diffs) {
     out.push_back(std::move(d));
   }
   diffs = std::move(out);
+  return swallowed;
 }
 
 // Where a removal and the insertion right after it overlap (the end of one is the start of the
@@ -392,6 +399,9 @@ void eliminate_overlaps(list_t<char16_t>& diffs) {
     }
     out.push_back(std::move(diffs[i]));
   }
+  // An overlap that covered a whole edit leaves it empty: it changes nothing.
+  std::erase_if(
+      out, [](const auto& d) { return d.operation != diff_operation::equal && d.text.empty(); });
   diffs = std::move(out);
 }
 
@@ -445,7 +455,9 @@ void cleanup_semantic(list_t<char16_t>& diffs) {
     diffs = std::move(out);
     cleanup_merge(diffs);
   }
-  cleanup_semantic_lossless(diffs);
+  // Edits brought side by side are joined again; otherwise an insertion next to the removal
+  // of the same text would survive as a change that changes nothing.
+  if (cleanup_semantic_lossless(diffs)) cleanup_merge(diffs);
   eliminate_overlaps(diffs);
 }
 
@@ -786,7 +798,7 @@ void diff_engine::diff_cleanup_semantic(diff_list& diffs) {
 }
 
 void diff_engine::diff_cleanup_semantic_lossless(diff_list& diffs) {
-  cleanup_semantic_lossless(diffs);
+  (void)cleanup_semantic_lossless(diffs);
 }
 
 void diff_engine::diff_cleanup_merge(diff_list& diffs) {

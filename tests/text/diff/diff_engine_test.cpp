@@ -240,6 +240,26 @@ TEST(diff_engine_test, semantic_cleanup_on_known_inputs) {
   }
 }
 
+// A boundary shift can swallow a whole equality and bring two edits together; the clean-up
+// must not leave an insertion beside the removal of the same text, nor an empty edit.
+TEST(diff_engine_test, semantic_cleanup_leaves_no_edit_that_changes_nothing) {
+  const std::vector<diff_list> inputs = {
+      {{eq, u"ab"}, {ins, u"\n\r"}, {eq, u"\n\r\n"}, {del, u"\r\n"}, {eq, u"cd"}},
+      {{eq, u"ab"}, {del, u"\n\r"}, {eq, u"\n\r\n"}, {ins, u"\n"}, {eq, u"cd"}},
+  };
+  for (const auto& in : inputs) {
+    diff_list d = in;
+    diff_engine::diff_cleanup_semantic(d);
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      EXPECT_FALSE(d[i].text.empty()) << show(d);
+      if (i + 1 < d.size() && d[i].operation != eq && d[i + 1].operation != eq) {
+        EXPECT_NE(d[i].text, d[i + 1].text) << show(d);
+      }
+    }
+    expect_joins(d, diff_old_text(in), diff_new_text(in));
+  }
+}
+
 TEST(diff_engine_test, boundary_scores_prefer_blank_lines_then_breaks_then_words) {
   EXPECT_EQ(diff_engine::diff_cleanup_semantic_score(u"", u"x"), 6);
   EXPECT_EQ(diff_engine::diff_cleanup_semantic_score(u"a\n\n", u"b"), 5);
