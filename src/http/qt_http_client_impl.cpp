@@ -91,6 +91,19 @@ std::optional<wstring> url_refusal(const QUrl& url) {
   return std::nullopt;
 }
 
+std::optional<wstring> header_refusal(const http_headers& headers) {
+  const auto breaks = [](const std::string& s) { return s.find_first_of("\r\n") != s.npos; };
+  for (const auto& [name, value] : headers) {
+    // The value is never quoted: it may be a key.
+    if (breaks(name) || breaks(value)) {
+      return u"Refused to send a request whose header \"" +
+             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdU16String() +
+             u"\" holds a line break";
+    }
+  }
+  return std::nullopt;
+}
+
 qt_http_client_impl::qt_http_client_impl() : manager_(std::make_unique<QNetworkAccessManager>()) {
   manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
@@ -107,6 +120,9 @@ std::unique_ptr<http_request_impl> qt_http_client_impl::request(http_request_typ
   const QUrl qurl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
                   QUrl::TolerantMode);
   if (auto refusal = url_refusal(qurl)) {
+    return std::make_unique<refused_http_request>(std::move(*refusal), completion);
+  }
+  if (auto refusal = header_refusal(headers)) {
     return std::make_unique<refused_http_request>(std::move(*refusal), completion);
   }
 

@@ -20,6 +20,9 @@ namespace varnex::net {
 //   away by Qt and send the request to another path, so an id from outside could change what
 //   a request does.
 std::optional<wstring> url_refusal(const QUrl& url);
+// Why headers must not be sent: a line break in a name or a value would start a header line
+// of its own (a login or key read from a reply or the settings store could smuggle one in).
+std::optional<wstring> header_refusal(const http_headers& headers);
 
 // The HTTP back end over Qt's network access. Every request follows only same-origin
 // redirects, so credentials in its headers never reach another host, and keeps Qt's

@@ -322,6 +322,22 @@ TEST(qt_http_url_refusal_test, plain_http_to_other_hosts_and_dot_segments) {
   }
 }
 
+TEST_F(qt_http_test, headers_with_line_breaks_are_refused_before_sending) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(server_.port()) + "/api/me";
+  for (const varnex::net::http_headers& headers :
+       {varnex::net::http_headers{{"X-User-Login", "ann\r\nX-Evil: 1"}},
+        varnex::net::http_headers{{"X-User-Key", "k\n"}},
+        varnex::net::http_headers{{"X-Bad\rName", "v"}}}) {
+    const result_type result = run(http_request_type::get, url, headers, "");
+    ASSERT_FALSE(result.ok());
+    const std::string error(result.error().begin(), result.error().end());
+    EXPECT_THAT(error, HasSubstr("holds a line break"));
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("Evil")));  // values are never echoed
+  }
+  EXPECT_EQ(server_.request_count(), 0u);
+  EXPECT_TRUE(run(http_request_type::get, url, {{"X-User-Login", "ann"}}, "").ok());
+}
+
 TEST_F(qt_http_test, plain_http_to_loopback_goes_through) {
   const std::string port = std::to_string(server_.port());
   EXPECT_TRUE(run(http_request_type::get, "http://127.0.0.1:" + port + "/a").ok());
