@@ -56,16 +56,12 @@ json action_request_json(const user_action& action) {
 
 read_result<action_payload> parse_action_payload(const json& value) {
   action_payload out;
-  const auto id = get_int(value);
-  if (!id) return std::unexpected(id.error());
-  out.id = *id;
-  auto name = get_string(value, "name");
-  if (!name) return std::unexpected(std::move(name.error()));
-  out.name = from_utf8(*name);
+  if (auto head = read_id_and_name(value, out); !head)
+    return std::unexpected(std::move(head.error()));
   auto prompt = get_string(value, "prompt");
   if (!prompt) return std::unexpected(std::move(prompt.error()));
   out.prompt = from_utf8(*prompt);
-  // get_int has made sure that the value is an object.
+  // Reading the id has made sure that the value is an object.
   if (const auto order = value.find("orderIndex"); order != value.end()) {
     out.order_index = integer_value<std::int32_t>(*order).value_or(0);
   }

@@ -130,16 +130,12 @@ std::uint64_t size_from_number(const json& number) {
 
 read_result<document_payload> parse_document_payload(const json& value) {
   document_payload out;
-  const auto id = get_int(value);
-  if (!id) return std::unexpected(id.error());
-  out.id = *id;
-  auto name = get_string(value, "name");
-  if (!name) return std::unexpected(std::move(name.error()));
-  out.name = from_utf8(*name);
+  if (auto head = read_id_and_name(value, out); !head)
+    return std::unexpected(std::move(head.error()));
   auto content_type = get_string(value, "contentType");
   if (!content_type) return std::unexpected(std::move(content_type.error()));
   out.content_type = std::move(*content_type);
-  // get_int has made sure that the value is an object.
+  // Reading the id has made sure that the value is an object.
   const auto size = value.find("sizeBytes");
   if (size == value.end()) return std::unexpected(missing_field_text("sizeBytes"));
   if (!size->is_number()) return std::unexpected("field \"sizeBytes\" must be a number");

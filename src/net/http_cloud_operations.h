@@ -35,6 +35,19 @@ inline std::expected<nlohmann::json, wstring> checked_reply(
   return std::move(*parsed);
 }
 
+// The "id" and "name" that a text action and a document record both start with, read in
+// that order so that the first failure is the one reported.
+template <typename Record>
+read_result<void> read_id_and_name(const nlohmann::json& value, Record& out) {
+  const auto id = get_int(value);
+  if (!id) return std::unexpected(id.error());
+  out.id = *id;
+  auto name = get_string(value, "name");
+  if (!name) return std::unexpected(std::move(name.error()));
+  out.name = from_utf8(*name);
+  return {};
+}
+
 // Walks a list reply in the container's own order: an array's elements, an object's member
 // values in the byte order of their keys, nothing for null, and any other value as the one
 // element. The first element that the reader refuses ends the walk with its text.
