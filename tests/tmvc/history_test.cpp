@@ -3,19 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "tmvc/edit_controller.h"
+#include "engine_fixture.h"
 
 namespace {
 
 using tmvc::position;
 using tmvc::range;
 
-struct engine {
-  tmvc::basic_simple_text_model<char16_t> model;
-  tmvc::simple_single_selection_model<char16_t> selection{model};
-  tmvc::modification_history<char16_t> history;
-  tmvc::std_edit_controller<char16_t> controller{model, selection, history};
-
+struct engine : penlark_test::engine_parts {
   std::vector<std::string> signals;
   boost::signals2::scoped_connection c1 =
       history.can_undo_changed.connect([this] { signals.push_back("undo"); });
@@ -24,18 +19,9 @@ struct engine {
   boost::signals2::scoped_connection c3 =
       history.modified_changed.connect([this] { signals.push_back("modified"); });
 
-  std::u16string text() const {
-    return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)});
-  }
   void type(std::u16string_view s) {
     for (char16_t c : s)
       controller.do_char(c);
-  }
-  void undo() {
-    history.undo([this](tmvc::modification& m) { controller.perform_undo(m); });
-  }
-  void redo() {
-    history.redo([this](tmvc::modification& m) { controller.perform_redo(m); });
   }
 };
 

@@ -4,26 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "tmvc/edit_controller.h"
+#include "engine_fixture.h"
 
 namespace {
 
 using tmvc::position;
 using tmvc::range;
 
-struct engine {
-  tmvc::basic_simple_text_model<char16_t> model;
-  tmvc::simple_single_selection_model<char16_t> selection{model};
-  tmvc::modification_history<char16_t> history;
-  tmvc::std_edit_controller<char16_t> controller{model, selection, history};
-
+struct engine : penlark_test::engine_parts {
   explicit engine(std::u16string_view text) { tmvc::model_insert(model, {0, 0}, text); }
-  std::u16string text() const {
-    return tmvc::characters_str(model, {{0, 0}, tmvc::impl::end_of_text(model)});
-  }
-  void undo() {
-    history.undo([this](tmvc::modification& m) { controller.perform_undo(m); });
-  }
 };
 
 using results = std::vector<range>;
