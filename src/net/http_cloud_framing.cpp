@@ -64,40 +64,6 @@ std::string generate_request_id() {
   return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
 }
 
-std::string to_utf8(wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // a lone surrogate
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-wstring from_utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
-}
-
 std::string request_url(const wstring& server_url, wstring_view path) {
   wstring url = server_url;
   url += u'/';
@@ -220,9 +186,9 @@ std::optional<cloud_client::time_point> parse_utc_time(std::string_view text) {
   using namespace std::chrono;
   // A day the month lacks (the 30th of February) runs on into the next month, as the C
   // library's UTC conversion does, rather than failing the whole reply.
-  const sys_days date = sys_days(std::chrono::year(year) /
-                                 std::chrono::month(static_cast<unsigned>(month)) / 1) +
-                        days(day - 1);
+  const sys_days date =
+      sys_days(std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) / 1) +
+      days(day - 1);
   // Whole seconds in 64 bits cannot overflow for years 0 to 9999; nanoseconds can.
   const std::int64_t seconds = date.time_since_epoch().count() * std::int64_t{86400} +
                                hour * std::int64_t{3600} + minute * std::int64_t{60} + second;

@@ -16,6 +16,7 @@
 
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
+#include "core/utf8.h"
 #include "core/wide_string.h"
 #include "http/http_client.h"
 #include "http/http_response.h"
@@ -31,11 +32,10 @@ using read_result = std::expected<T, std::string>;
 // A fresh random UUID: 36 lower-case characters in groups of 8-4-4-4-12, no braces.
 std::string generate_request_id();
 
-// The client's own conversions: every wide text that leaves goes through to_utf8, every
-// text taken from a reply through from_utf8. A lone surrogate and an invalid byte sequence
-// each become U+FFFD.
-std::string to_utf8(wstring_view text);
-wstring from_utf8(std::string_view text);
+// Every wide text that leaves goes through the core codec's to_utf8, every text taken from a
+// reply through its from_utf8.
+using varnex::from_utf8;
+using varnex::to_utf8;
 
 // The server URL, a slash and the path, as UTF-8. The server URL is used as given: a
 // trailing slash gives two slashes before the path.
@@ -82,8 +82,8 @@ read_result<cloud_client::time_point> get_time_point(const nlohmann::json& objec
                                                      const std::string& key);
 // The text form alone: leading white space, a year of up to four digits, month, day, hour,
 // minute and second of up to two each within their calendar ranges (a day that the month
-// lacks runs on into the next month), "T" and "Z" in either case, anything after the "Z" ignored. The fields
-// are UTC. An instant outside the range of the time point is refused.
+// lacks runs on into the next month), "T" and "Z" in either case, anything after the "Z" ignored.
+// The fields are UTC. An instant outside the range of the time point is refused.
 std::optional<cloud_client::time_point> parse_utc_time(std::string_view text);
 
 // A JSON integer (signed or unsigned) that fits in T; nothing for any other value.

@@ -1,11 +1,13 @@
 #include "ui/qt_string_converter.h"
 
-#include <QString>
+#include "core/utf8.h"
 
 namespace varnex {
 
+// The core codec serves here too, so every conversion of the system treats surrogates and
+// invalid bytes the same way.
 wstring qt_string_converter::string_from_utf8(const std::string& text) const {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+  return from_utf8(text);
 }
 
 wstring qt_string_converter::string_from_locale(const std::string& text) const {
@@ -13,7 +15,7 @@ wstring qt_string_converter::string_from_locale(const std::string& text) const {
 }
 
 std::string qt_string_converter::string_to_utf8(const wstring& text) const {
-  return QStringView(text).toUtf8().toStdString();
+  return to_utf8(text);
 }
 
 }  // namespace varnex

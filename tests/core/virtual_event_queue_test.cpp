@@ -1,0 +1,43 @@
+#include "virtual_event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(VirtualEventQueue, RunsTimersInDueOrderWithImmediateWorkBetween) {
+  varnex::test::virtual_event_loop loop;
+  std::string log;
+  varnex::async::operation_handle keep;
+  auto a = loop.queue.post_action_delayed(
+      300ms, [&] { log += "c@" + std::to_string(loop.time->now().count()) + " "; });
+  auto b = loop.queue.post_action_delayed(100ms, [&] {
+    log += "a ";
+    keep = loop.queue.post_action([&] { log += "a-now "; });
+  });
+  auto c = loop.queue.post_action_delayed(100ms, [&] { log += "b "; });
+  auto d = loop.queue.post_action([&] { log += "first "; });
+  EXPECT_EQ(log, "");
+  loop.advance(99ms);
+  EXPECT_EQ(log, "first ");
+  loop.advance(1ms);
+  EXPECT_EQ(log, "first a a-now b ");
+  loop.advance(1000ms);
+  EXPECT_EQ(log, "first a a-now b c@300 ");
+  EXPECT_EQ(loop.time->now(), 1100ms);
+}
+
+TEST(VirtualEventQueue, DroppedHandlesCancel) {
+  varnex::test::virtual_event_loop loop;
+  int runs = 0;
+  {
+    auto h = loop.queue.post_action_delayed(10ms, [&] { ++runs; });
+  }
+  EXPECT_TRUE(loop.time->run_until_idle());
+  EXPECT_EQ(runs, 0);
+}
+
+}  // namespace
