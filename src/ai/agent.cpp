@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -49,7 +50,7 @@ class agent::exchange final : public async::abstract_async_operation {
 
   void release_operation() override {
     released = true;
-    if (!owner && !delivering) delete this;
+    if (!owner && !busy) delete this;
   }
 
   agent* owner;  // null once the exchange has ended
@@ -61,7 +62,7 @@ class agent::exchange final : public async::abstract_async_operation {
   std::string call_id;  // of the tool call this exchange is answering
   std::size_t rounds = 0;
   bool released = false;
-  bool delivering = false;  // inside its callback: deleting waits until it returns
+  bool busy = false;  // inside its callback or a tool's handler: deleting waits until it returns
 };
 
 agent::agent(std::unique_ptr<agent_impl> impl) : impl_(std::move(impl)) {}
@@ -71,7 +72,7 @@ agent::~agent() {
   for (exchange* ex : std::exchange(exchanges_, {})) {
     ex->owner = nullptr;
     ex->first.reset();
-    if (ex->released) delete ex;
+    if (ex->released && !ex->busy) delete ex;
   }
   // The members then go in reverse order: last call id, current step, back end.
 }
@@ -120,14 +121,26 @@ void agent::run_tool(exchange* ex, function_call_response& call) {
   abstract_tool* tool = ex->tools ? ex->tools->find(call.name) : nullptr;
   if (!tool)
     return on_tool_output(ex, text_result::success(u"error: unknown tool '" + call.name + u"'"));
+  // The handler is the owner's code and may drop this exchange or the agent itself (an edit
+  // that ends a running action): the exchange stays allocated until it is looked at again.
+  const std::weak_ptr<void> alive = alive_;
   async::operation_handle step;
+  std::optional<text_result> thrown;
+  ex->busy = true;
   try {
     step = tool->execute(parse_arguments(call.arguments),
                          [this, ex](const text_result& output) { on_tool_output(ex, output); });
   } catch (const std::exception& e) {
     // A handler that throws is a failed tool; the exception must not reach the event loop.
-    return on_tool_output(ex, text_result::failure(from_utf8(e.what())));
+    thrown = text_result::failure(from_utf8(e.what()));
   }
+  ex->busy = false;
+  if (alive.expired() || !ex->owner) {
+    step.reset();
+    if (ex->released) delete ex;
+    return;
+  }
+  if (thrown) return on_tool_output(ex, *thrown);
   set_current_step(ex, std::move(step));
 }
 
@@ -160,9 +173,9 @@ void agent::set_current_step(exchange* ex, async::operation_handle step) {
 void agent::finish(exchange* ex, const text_result& result) {
   callback done = std::move(ex->done);
   forget(ex);
-  ex->delivering = true;
+  ex->busy = true;
   done(result);
-  ex->delivering = false;
+  ex->busy = false;
   if (ex->released) delete ex;
 }
 

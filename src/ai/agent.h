@@ -67,6 +67,7 @@ class agent {
   // The exchange whose step current_step_ holds, and every exchange not yet ended.
   exchange* current_exchange_ = nullptr;
   std::vector<exchange*> exchanges_;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace varnex::ai
