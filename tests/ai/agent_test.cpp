@@ -31,6 +31,14 @@ TEST_F(agent_test, FinalTextAtOnceRunsNoTool) {
   EXPECT_TRUE(r.use_context);
   EXPECT_TRUE(r.tool_names.empty());
   EXPECT_EQ(count_calls, 0);
+
+  auto h2 = agent->send_message(u"again", u"be brief", recorder());
+  script->answer_text(u"ok");
+  run();
+  EXPECT_EQ(results.back().value(), u"ok");
+  EXPECT_EQ(script->last().instructions, u"be brief");
+  EXPECT_TRUE(script->last().use_context);
+  EXPECT_TRUE(script->last().tool_names.empty());
 }
 
 TEST_F(agent_test, ToolCallsAreAnsweredInOrderWithTheSameInstructionsFlagAndTools) {
@@ -285,7 +293,9 @@ TEST_F(agent_test, HeldAnswerWaitsForTheTest) {
 
 // Emoji and a lone surrogate through the arguments, the tool output and a request body.
 TEST_F(agent_test, TextOutsideTheBasicPlaneSurvivesTheRound) {
-  const wstring sent = u"a\U0001F600b\xD800" u"c";
+  const wstring sent =
+      u"a\U0001F600b\xD800"
+      u"c";
   const wstring kept =
       u"a\U0001F600b\xFFFD"
       u"c";

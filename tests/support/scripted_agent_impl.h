@@ -64,7 +64,7 @@ struct scripted_answer {
 // The script of a model conversation, shared by the test and the back end (which the agent
 // owns), so that it outlives the agent. Requests are answered in order from the queue of
 // answers, each through the event queue; a request that finds no answer waits for the next
-// one pushed.
+// one pushed. The event queue must outlive the script.
 class agent_script {
  public:
   explicit agent_script(async::event_queue& queue) : queue_(queue) {}
