@@ -280,6 +280,39 @@ TEST_F(openai_agent_impl_test, CancelledExchangeSendsNoToolOutput) {
   EXPECT_EQ(server.request_count(), 1u);
 }
 
+TEST_F(openai_agent_impl_test, OverlappingToolLoopsLeaveOnlyTheLatestExchange) {
+  backend_tools tools(loop.queue);
+  ai::agent agent(backend());
+  server.hold_replies(true);
+  server.enqueue_function_call("call_a", "count", "{}");
+  server.enqueue_function_call("call_b", "echo", R"({"text":"b"})");
+  server.enqueue_message("A done");
+  server.enqueue_message("B done");
+  std::vector<std::string> a, b;
+  auto recorder = [](std::vector<std::string>& into) {
+    return [&into](const async::async_result<wstring>& r) {
+      into.push_back(r.ok() ? "text " + to_utf8(r.value()) : "error");
+    };
+  };
+  // Each request waits for the one before, so the answers pair up in this order.
+  async::operation_handle first = agent.send_message(u"A", u"", &tools.group, true, recorder(a));
+  ASSERT_TRUE(run_until(loop, [&] { return server.held_count() == 1; }));
+  async::operation_handle second = agent.send_message(u"B", u"", &tools.group, true, recorder(b));
+  ASSERT_TRUE(run_until(loop, [&] { return server.held_count() == 2; }));
+  server.release_held(1);  // A's tool call: its output goes out and waits
+  ASSERT_TRUE(run_until(loop, [&] { return server.request_count() == 3; }));
+  server.release_held(1);  // B's tool call: its output displaces A's step
+  ASSERT_TRUE(run_until(loop, [&] { return server.request_count() == 4; }));
+  server.release_held();
+  ASSERT_TRUE(run_until(loop, [&] { return !b.empty(); }));
+  process_pending_events();
+  EXPECT_EQ(b, std::vector<std::string>{"text B done"});
+  EXPECT_THAT(a, Not(testing::Contains("text A done")));
+  EXPECT_EQ(body(2)["input"][0]["call_id"], "call_a");
+  EXPECT_EQ(body(3)["input"][0]["call_id"], "call_b");
+  EXPECT_EQ(body(3)["input"][0]["output"], "echo:b");
+}
+
 TEST_F(openai_agent_impl_test, AnswerArrivesAfterTheBackEndIsGone) {
   std::unique_ptr<openai_agent_impl> impl = backend();
   server.hold_replies(true);
