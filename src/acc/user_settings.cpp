@@ -24,15 +24,10 @@ async::operation_handle user_settings::save(const text_action_list::done_callbac
 
 void user_settings::load_from_json(const json& document) {
   version_ = 0;
-  if (const json* version = json_member(document, "version")) {
-    // A larger value keeps its low 32 bits; floating-point numbers do not count.
-    if (version->is_number_unsigned())
-      version_ =
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(version->get<std::uint64_t>()));
-    else if (version->is_number_integer())
-      version_ =
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(version->get<std::int64_t>()));
-  }
+  // Signed or unsigned, an integer keeps its low 32 bits; floating-point numbers do not count.
+  if (const json* version = json_member(document, "version");
+      version && version->is_number_integer())
+    version_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(version->get<std::uint64_t>()));
   const json* actions = json_member(document, "actions");
   text_actions_.load_from_json(actions ? *actions : json());
 }
