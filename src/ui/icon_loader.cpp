@@ -43,7 +43,10 @@ std::optional<app_icon> load_app_icon(const QString& name) {
 }
 
 void install_icon_theme() {
-  QIcon::setThemeSearchPaths(QStringList{QStringLiteral(":/icons")} + QIcon::themeSearchPaths());
+  QStringList paths = QIcon::themeSearchPaths();
+  paths.removeAll(QStringLiteral(":/icons"));
+  paths.prepend(QStringLiteral(":/icons"));
+  QIcon::setThemeSearchPaths(paths);
   QIcon::setFallbackThemeName(QStringLiteral("varnex-theme"));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/windows-icon/penlark.ico")));
 }
