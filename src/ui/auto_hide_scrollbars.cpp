@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -20,12 +21,16 @@ bool can_scroll(const QScrollBar* bar) {
   return bar && bar->maximum() > bar->minimum();
 }
 
-// Lives as the area's child, so it ends with the area.
+// Lives as the area's child, so it ends with the area. It keeps the bars and the viewport it
+// watches and never calls the area again: the area is partly destroyed by the time its children
+// and their last events go.
 class auto_hide_scrollbar_controller : public QObject {
  public:
   explicit auto_hide_scrollbar_controller(QAbstractScrollArea* area)
       : QObject(area),
         area_(area),
+        viewport_(area->viewport()),
+        bars_{area->verticalScrollBar(), area->horizontalScrollBar()},
         hide_timer_(new QTimer(this)),
         fade_(new QVariantAnimation(this)) {
     hide_timer_->setSingleShot(true);
@@ -37,7 +42,7 @@ class auto_hide_scrollbar_controller : public QObject {
     connect(fade_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { set_opacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
 
-    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+    for (QScrollBar* bar : bars_) {
       bar->installEventFilter(this);
       bar->setProperty(opacity_property, 0.0);
       connect(bar, &QScrollBar::valueChanged, this, [this] { reveal(); });
@@ -45,7 +50,7 @@ class auto_hide_scrollbar_controller : public QObject {
       connect(bar, &QScrollBar::sliderPressed, this, [this] { on_slider_pressed(); });
       connect(bar, &QScrollBar::sliderReleased, this, [this] { on_slider_released(); });
     }
-    if (QWidget* viewport = area->viewport()) viewport->installEventFilter(this);
+    if (viewport_) viewport_->installEventFilter(this);
     area->installEventFilter(this);
 
     if (!any_can_scroll()) stop();
@@ -54,7 +59,7 @@ class auto_hide_scrollbar_controller : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == area_ || watched == area_->viewport()) {
+    if (watched == area_ || (viewport_ && watched == viewport_)) {
       if (event->type() == QEvent::Wheel) reveal();
     } else if (qobject_cast<QScrollBar*>(watched)) {
       switch (event->type()) {
@@ -74,12 +79,12 @@ class auto_hide_scrollbar_controller : public QObject {
   }
 
  private:
-  bool any_can_scroll() const {
-    return can_scroll(area_->verticalScrollBar()) || can_scroll(area_->horizontalScrollBar());
-  }
+  // The vertical bar is asked first.
+  bool any_can_scroll() const { return can_scroll(bars_[0]) || can_scroll(bars_[1]); }
 
   void set_opacity(double opacity) {
-    for (QScrollBar* bar : {area_->verticalScrollBar(), area_->horizontalScrollBar()}) {
+    for (QScrollBar* bar : bars_) {
+      if (!bar) continue;
       bar->setProperty(opacity_property, opacity);
       bar->update();
     }
@@ -101,7 +106,7 @@ class auto_hide_scrollbar_controller : public QObject {
   void fade_out() {
     if (dragging_) return;
     fade_->stop();
-    const QVariant current = area_->verticalScrollBar()->property(opacity_property);
+    const QVariant current = bars_[0] ? bars_[0]->property(opacity_property) : QVariant();
     fade_->setStartValue(current.isValid() ? std::clamp(current.toDouble(), 0.0, 1.0) : 1.0);
     fade_->setEndValue(0.0);
     fade_->start();
@@ -131,7 +136,9 @@ class auto_hide_scrollbar_controller : public QObject {
     hide_later_or_now();
   }
 
-  QAbstractScrollArea* area_;
+  const QObject* area_;
+  QPointer<QWidget> viewport_;
+  QPointer<QScrollBar> bars_[2];  // vertical, horizontal
   QTimer* hide_timer_;
   QVariantAnimation* fade_;
   bool dragging_ = false;
