@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <array>
 
 #include "ui/ui_theme.h"
 
@@ -17,6 +18,14 @@ QWidget* block(int height = 20) {
   auto* w = new QWidget;
   w->setFixedHeight(height);
   return w;
+}
+
+template <std::size_t n>
+std::array<QWidget*, n> blocks() {
+  std::array<QWidget*, n> result;
+  for (QWidget*& w : result)
+    w = block();
+  return result;
 }
 
 QLabel* fixed_label(const QString& text) {
@@ -42,9 +51,7 @@ struct laid_out {
 
 TEST(form_widget_test, items_are_the_style_spacing_apart_and_the_first_has_no_space_above) {
   form_widget form;
-  QWidget* first_field = block();
-  QWidget* second_field = block();
-  QWidget* plain = block();
+  const auto [first_field, second_field, plain] = blocks<3>();
   form.add_row(fixed_label("First"), first_field);
   form.add_row("Second", second_field);
   form.add_widget(plain);
@@ -82,10 +89,7 @@ TEST(form_widget_test, header_sub_label_and_row) {
 
 TEST(form_widget_test, sections_keep_three_spacings_from_their_neighbours) {
   form_widget form(nullptr, false, 10);
-  QWidget* before = block();
-  QWidget* first_inside = block();
-  QWidget* second_inside = block();
-  QWidget* after = block();
+  const auto [before, first_inside, second_inside, after] = blocks<4>();
   form.add_widget(before);
   form.start_section("Section");
   form.add_widget(first_inside);
@@ -107,9 +111,7 @@ TEST(form_widget_test, sections_keep_three_spacings_from_their_neighbours) {
 
 TEST(form_widget_test, an_untitled_section_opens_no_group_box) {
   form_widget form(nullptr, false, 10);
-  QWidget* before = block();
-  QWidget* inside = block();
-  QWidget* after = block();
+  const auto [before, inside, after] = blocks<3>();
   form.add_widget(before);
   form.start_section("");
   form.add_widget(inside);
@@ -125,10 +127,7 @@ TEST(form_widget_test, an_untitled_section_opens_no_group_box) {
 
 TEST(form_widget_test, a_fixed_spacing_replaces_the_automatic_one) {
   form_widget form(nullptr, false, 10);
-  QWidget* first = block();
-  QWidget* second = block();
-  QWidget* third = block();
-  QWidget* fourth = block();
+  const auto [first, second, third, fourth] = blocks<4>();
   form.add_widget(first);
   form.add_spacing(20);
   form.add_widget(second);
