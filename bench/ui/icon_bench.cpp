@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "qt_bench_main.h"
 #include "ui/icon_loader.h"
 
 namespace {
@@ -66,11 +67,5 @@ BENCHMARK(BM_text_action_icon)->ArgName("png")->Arg(0)->Arg(1)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return varnex::bench::run_qt_benchmarks(argc, argv);
 }
