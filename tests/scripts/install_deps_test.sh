@@ -19,23 +19,31 @@ stub sudo "echo \"sudo \$*\" >>'$work/calls'; \"\$@\""
 stub dpkg-query "echo \"\${!#}\" >>'$work/names'; printf 'install ok installed'"
 PATH="$work/bin:$PATH" bash "$script"
 [ -s "$work/names" ] || { echo "the script checked no package"; exit 1; }
+# One look-up for all names; a name that only others provide shows no stanza of its own.
+mapfile -t names <"$work/names"
+apt-cache show --no-all-versions "${names[@]}" 2>/dev/null | sed -n 's/^Package: //p' \
+  >"$work/real" || true
+if [ ! -s "$work/real" ]; then
+  echo "skipped: apt has no package lists here"
+  exit 77
+fi
 status=0
-while read -r name; do
-  if ! apt-cache show --no-all-versions "$name" 2>/dev/null | grep -qx "Package: $name"; then
+for name in "${names[@]}"; do
+  if ! grep -qx -- "$name" "$work/real"; then
     echo "not a real package name: $name"
     status=1
   fi
-done <"$work/names"
+done
 [ "$status" -eq 0 ] || exit 1
 rm "$work/bin/dpkg-query"
 
 # 2. With everything installed, a run installs nothing: no apt-get, no sudo.
-while read -r name; do
+for name in "${names[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
     echo "skipped: $name is not installed on this computer"
     exit 77
   fi
-done <"$work/names"
+done
 PATH="$work/bin:$PATH" bash "$script"
 if [ -s "$work/calls" ]; then
   echo "a run with everything installed still called:"
