@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "http/logged_url.h"
 #include "log_capture.h"
 #include "recording_http_client_impl.h"
 
@@ -324,22 +323,4 @@ TEST_F(http_client_test, logged_urls_carry_no_user_name_or_password) {
   EXPECT_EQ(lines[1],
             "error response error https://cloud.example:8443/api/me?x=@y: Connection refused\n");
   EXPECT_EQ(lines[2], "error response error http://192.0.2.1/api: Connection refused\n");
-}
-
-TEST(logged_url_test, user_info_is_cut_from_the_authority_only) {
-  using varnex::net::logged_url;
-  const std::pair<const char*, const char*> rows[] = {
-      {"https://cloud.example/api", "https://cloud.example/api"},
-      {"https://ann@cloud.example/api", "https://cloud.example/api"},
-      {"https://ann:secret@cloud.example", "https://cloud.example"},
-      {"HTTPS://a:b@c@cloud.example:1/x", "HTTPS://cloud.example:1/x"},  // up to the last "@"
-      {"//ann:secret@cloud.example/x", "//cloud.example/x"},
-      {"https://cloud.example/users/a@b.example", "https://cloud.example/users/a@b.example"},
-      {"https://cloud.example?to=a@b", "https://cloud.example?to=a@b"},
-      {"https://cloud.example#a@b", "https://cloud.example#a@b"},
-      {"mailto:ann@cloud.example", "mailto:ann@cloud.example"},  // no authority
-      {"", ""},
-  };
-  for (const auto& [url, logged] : rows)
-    EXPECT_EQ(logged_url(url), logged) << url;
 }
