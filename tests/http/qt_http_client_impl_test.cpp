@@ -18,6 +18,7 @@
 #include "event_wait.h"
 #include "http/http_client.h"
 #include "http_test_server.h"
+#include "log_capture.h"
 
 using ::testing::HasSubstr;
 using varnex::wstring;
@@ -156,6 +157,17 @@ TEST_F(qt_http_test, unreachable_server_is_a_failure) {
   const result_type result = run(http_request_type::get, http_test_server::refused_url("/api/me"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), u"Connection refused");
+}
+
+TEST_F(qt_http_test, failures_are_logged_without_the_user_name_or_password) {
+  varnex::test::log_capture capture("http");
+  const std::string plain = http_test_server::refused_url("/api/me");  // http://127.0.0.1:...
+  std::string url = plain;
+  url.insert(std::string("http://").size(), "ann:hunter2@");
+  EXPECT_FALSE(run(http_request_type::get, url).ok());
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "error response error " + plain + ": Connection refused\n");
 }
 
 TEST_F(qt_http_test, transfer_cut_after_the_status_is_a_failure_not_a_short_body) {
