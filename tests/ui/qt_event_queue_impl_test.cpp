@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/async/event_queue.h"
-#include "event_wait.h"
 #include "ui/ui_application.h"
+#include "event_wait.h"
 
 using namespace std::chrono_literals;
 using varnex::async::event_queue;
