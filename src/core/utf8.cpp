@@ -58,7 +58,7 @@ char32_t decode_one(std::string_view bytes, std::size_t& i, bool& valid) {
 }
 
 // The exact length first, then the bytes written straight into the string: a whole document
-// goes through here (a tool's output), and appending byte by byte is several times slower.
+// goes through here (a tool's output), and appending byte by byte is slower.
 std::size_t utf8_length(wstring_view text) {
   std::size_t length = 0;
   bool surrogates = false;
