@@ -1,6 +1,7 @@
 #include "ai/openai/openai_agent_impl.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "ai/openai/protocol.h"

@@ -1,6 +1,7 @@
 #include "ai/openai/protocol.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "ai/agent_request.h"
 #include "ai/agent_response.h"
@@ -32,7 +33,8 @@ json parse_reply(const std::string& body) {
 
 // Pretty-printed with four spaces, non-ASCII as UTF-8, invalid UTF-8 an error; into a string
 // reserved for about `text_units` of text besides the frame. A tool's output may be a whole
-// document, and a string that grows while it is written copies the body several times.
+// document, and a string that grows while it is written copies the body several times. The
+// writer is the library's own, as dump() uses it, so the text is the same.
 std::string dump_body(const json& body, std::size_t text_units) {
   std::string out;
   out.reserve(text_units + text_units / 8 + 4096);
