@@ -24,8 +24,6 @@ class chunked_vector {
         chunk_max_(2 * chunk_target_),
         starts_{0} {}
 
-  std::size_t chunk_target() const { return chunk_target_; }
-
   std::size_t size() const { return starts_.back(); }
   bool empty() const { return size() == 0; }
 

@@ -39,8 +39,9 @@ template <class Char>
 struct replace_modification : range_modification {
   replace_modification(tmvc::range r, std::vector<Char> old_c, std::vector<Char> new_c)
       : range_modification(r), old_chars(std::move(old_c)), new_chars(std::move(new_c)) {}
-  // Where the old characters stood: on the same line, from the same place. They may be fewer
-  // than the new ones (an overwrite past the line end, or over a surrogate pair).
+  // Where the old characters stood: on the same line, from the same place. Their number may
+  // differ from that of the new ones (an overwrite past the line end writes more, one over a
+  // surrogate pair fewer).
   tmvc::range old_range() const {
     return {range.start, {range.start.line, range.start.column + old_chars.size()}};
   }
