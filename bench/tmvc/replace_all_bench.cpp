@@ -10,7 +10,8 @@
 // - undoing that replace-all is one entry and costs at most 3x the replace-all itself
 //   (BM_undo_replace_all_one_line);
 // - 200,000 matches over 20,000 lines, and one match on each of 200,000 lines
-//   (BM_replace_all_many_lines with 10 and 1 matches a line), and their undo.
+//   (BM_replace_all_many_lines with 10 and 1 matches a line), and their undo: each under
+//   0.5 s.
 
 #include <benchmark/benchmark.h>
 
