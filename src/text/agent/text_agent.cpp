@@ -268,9 +268,17 @@ void text_agent::sync_modification_popups() {
   // take off the list; the list is emptied first.
   for (rewrite_action_result* popup : std::exchange(modification_popups_, {}))
     popup->accept();
-  for (const modification_recorder::modification& m : recorder_.modifications()) {
+  // In text order, whatever order the recorder keeps its entries in.
+  std::vector<const modification_recorder::modification*> in_text_order;
+  in_text_order.reserve(recorder_.modifications().size());
+  for (const modification_recorder::modification& m : recorder_.modifications())
+    in_text_order.push_back(&m);
+  std::stable_sort(in_text_order.begin(), in_text_order.end(), [](const auto* a, const auto* b) {
+    return a->new_range().start < b->new_range().start;
+  });
+  for (const modification_recorder::modification* m : in_text_order) {
     std::unique_ptr<rewrite_action_result> popup =
-        rewrite_action_result::from_difference(&doc_, m.new_range(), m.old_text());
+        rewrite_action_result::from_difference(&doc_, m->new_range(), m->old_text());
     rewrite_action_result* raw = popup.get();
     doc_.add_popup(std::move(popup));
     modification_popups_.push_back(raw);
