@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "qt_bench_main.h"
 #include "sample_text.h"
 #include "text/text_document.h"
 #include "tmvc/qt/document_view.h"
@@ -186,11 +187,5 @@ BENCHMARK(BM_reload_through_document)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return varnex::bench::run_qt_benchmarks(argc, argv);
 }
