@@ -169,6 +169,9 @@ TEST_F(cloud_document_list_test, new_document_name_takes_the_first_free_number) 
       {{u"New Document", u"New Document 3"}, u"New Document 2"},
       {{u"New Document", u"New Document 1"}, u"New Document 2"},
       {{u"New Document ", u"New Document"}, u"New Document 2"},
+      {{u"New Document", u"New Document 02", u"New Document 2x", u"New Document  2"},
+       u"New Document 2"},
+      {{u"New Document 3", u"New Document 2", u"New Document"}, u"New Document 4"},
   };
   for (const row& r : rows) {
     std::vector<cloud_client::document> docs;
