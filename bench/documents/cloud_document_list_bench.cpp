@@ -22,8 +22,7 @@ using varnex::document_storage_item;
 using varnex::wstring;
 
 wstring decimal(int n) {
-  const std::string digits = std::to_string(n);
-  return wstring(digits.begin(), digits.end());
+  return varnex::widen_bytes(std::to_string(n));
 }
 
 std::vector<document_storage_item> entries(int n) {

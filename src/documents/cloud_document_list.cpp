@@ -15,11 +15,6 @@ std::int64_t now_in_seconds() {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-wstring decimal(int n) {
-  const std::string digits = std::to_string(n);
-  return wstring(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 // One operation of the list on the storage, and the caller's side of its handle: cancelling
@@ -106,7 +101,7 @@ wstring cloud_document_list::new_document_name() const {
   std::size_t n = 2;
   while (n < taken.size() && taken[n])
     ++n;
-  return wstring(base) + u" " + decimal(static_cast<int>(n));
+  return wstring(base) + u" " + widen_bytes(std::to_string(n));
 }
 
 cloud_document_list::operation* cloud_document_list::track(item* target, bool one_at_a_time) {
