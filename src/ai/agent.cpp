@@ -1,0 +1,192 @@
+#include "ai/agent.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/utf8.h"
+#include "core/json_limits.h"
+
+namespace varnex::ai {
+
+namespace {
+
+using text_result = async::async_result<wstring>;
+
+std::vector<const tools::abstract_tool_def*> defs_of(const tool_group* tools) {
+  return tools ? tools->tool_defs() : std::vector<const tools::abstract_tool_def*>{};
+}
+
+// The model's arguments are outside input: text nested too deeply or not well-formed becomes
+// a value that is not an object, which a tool with parameters answers as malformed.
+nlohmann::ordered_json parse_arguments(const wstring& arguments) {
+  const std::string text = to_utf8(arguments);
+  if (json_nesting_exceeds(text)) return nullptr;
+  auto value = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (value.is_discarded()) return nullptr;
+  return value;
+}
+
+}  // namespace
+
+// The operation behind the handle of one exchange. It lives until it has ended (callback
+// called, cancelled, displaced or the agent gone) and its handle has released it.
+class agent::exchange final : public async::abstract_async_operation {
+ public:
+  exchange(agent* owner, const wstring& instructions, const tool_group* tools, bool use_context,
+           const callback& done)
+      : owner(owner),
+        instructions(instructions),
+        tools(tools),
+        use_context(use_context),
+        done(done) {}
+
+  void cancel() override {
+    if (owner) owner->forget(this);
+  }
+
+  void release_operation() override {
+    released = true;
+    if (!owner && !busy) delete this;
+  }
+
+  agent* owner;  // null once the exchange has ended
+  async::operation_handle first;
+  wstring instructions;
+  const tool_group* tools;
+  bool use_context;
+  callback done;
+  std::string call_id;  // of the tool call this exchange is answering
+  std::size_t rounds = 0;
+  bool released = false;
+  bool busy = false;  // inside its callback or a tool's handler: deleting waits until it returns
+};
+
+agent::agent(std::unique_ptr<agent_impl> impl) : impl_(std::move(impl)) {}
+
+agent::~agent() {
+  current_exchange_ = nullptr;
+  for (exchange* ex : std::exchange(exchanges_, {})) {
+    ex->owner = nullptr;
+    ex->first.reset();
+    if (ex->released && !ex->busy) delete ex;
+  }
+  // The members then go in reverse order: last call id, current step, back end.
+}
+
+async::operation_handle agent::send_message(const wstring& text, const callback& done) {
+  return send_message(text, wstring(), nullptr, true, done);
+}
+
+async::operation_handle agent::send_message(const wstring& text, const wstring& instructions,
+                                            const callback& done) {
+  return send_message(text, instructions, nullptr, true, done);
+}
+
+async::operation_handle agent::send_message(const wstring& text, const wstring& instructions,
+                                            const tool_group* tools, bool use_context,
+                                            const callback& done) {
+  auto* ex = new exchange(this, instructions, tools, use_context, done);
+  exchanges_.push_back(ex);
+  try {
+    ex->first = impl_->send_request(
+        std::make_unique<message_request>(text), defs_of(tools), instructions, use_context,
+        [this, ex](const agent_impl::response_result& result) { on_answer(ex, result); });
+  } catch (...) {
+    forget(ex);
+    delete ex;
+    throw;
+  }
+  return async::operation_handle(ex);
+}
+
+void agent::on_answer(exchange* ex, const agent_impl::response_result& result) {
+  if (!result.ok()) return finish(ex, text_result::failure(result.error()));
+  agent_response* response = result.value().get();
+  if (auto* message = dynamic_cast<message_response*>(response))
+    return finish(ex, text_result::success(message->text));
+  if (auto* call = dynamic_cast<function_call_response*>(response)) return run_tool(ex, *call);
+  finish(ex, text_result::failure(u"The model sent an answer of an unknown kind."));
+}
+
+void agent::run_tool(exchange* ex, function_call_response& call) {
+  if (ex->rounds == max_tool_rounds)
+    return finish(ex, text_result::failure(wstring(too_many_tool_rounds_text)));
+  ++ex->rounds;
+  last_call_id_ = call.call_id;
+  ex->call_id = call.call_id;
+  abstract_tool* tool = ex->tools ? ex->tools->find(call.name) : nullptr;
+  if (!tool)
+    return on_tool_output(ex, text_result::success(u"error: unknown tool '" + call.name + u"'"));
+  // The handler is the owner's code and may drop this exchange or the agent itself (an edit
+  // that ends a running action): the exchange stays allocated until it is looked at again.
+  const std::weak_ptr<void> alive = alive_;
+  async::operation_handle step;
+  std::optional<text_result> thrown;
+  ex->busy = true;
+  try {
+    step = tool->execute(parse_arguments(call.arguments),
+                         [this, ex](const text_result& output) { on_tool_output(ex, output); });
+  } catch (const std::exception& e) {
+    // A handler that throws is a failed tool; the exception must not reach the event loop.
+    thrown = text_result::failure(from_utf8(e.what()));
+  }
+  ex->busy = false;
+  if (alive.expired() || !ex->owner) {
+    step.reset();
+    if (ex->released) delete ex;
+    return;
+  }
+  if (thrown) return on_tool_output(ex, *thrown);
+  set_current_step(ex, std::move(step));
+}
+
+void agent::on_tool_output(exchange* ex, const text_result& result) {
+  wstring output = result.ok() ? result.value() : u"error: " + result.error();
+  send_step(ex, std::make_unique<function_call_result_request>(ex->call_id, std::move(output)));
+}
+
+void agent::send_step(exchange* ex, std::unique_ptr<agent_request> request) {
+  async::operation_handle step;
+  try {
+    step = impl_->send_request(
+        std::move(request), defs_of(ex->tools), ex->instructions, ex->use_context,
+        [this, ex](const agent_impl::response_result& result) { on_answer(ex, result); });
+  } catch (const std::exception& e) {
+    // Writing a body may throw; here we run from the event loop, so it becomes the failure.
+    return finish(ex, text_result::failure(from_utf8(e.what())));
+  }
+  set_current_step(ex, std::move(step));
+}
+
+// Callers return right after this: the displaced exchange's callback may destroy the agent.
+void agent::set_current_step(exchange* ex, async::operation_handle step) {
+  exchange* displaced = current_exchange_ != ex ? current_exchange_ : nullptr;
+  current_step_ = std::move(step);
+  current_exchange_ = ex;
+  if (displaced) finish(displaced, text_result::failure(wstring(displaced_text)));
+}
+
+void agent::finish(exchange* ex, const text_result& result) {
+  callback done = std::move(ex->done);
+  forget(ex);
+  ex->busy = true;
+  done(result);
+  ex->busy = false;
+  if (ex->released) delete ex;
+}
+
+void agent::forget(exchange* ex) {
+  ex->owner = nullptr;
+  std::erase(exchanges_, ex);
+  if (current_exchange_ == ex) {
+    current_exchange_ = nullptr;
+    current_step_.reset();
+  }
+  ex->first.reset();
+}
+
+}  // namespace varnex::ai

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+#include "ui/dialog_impl.h"
+
+class QCloseEvent;
+class QDialogButtonBox;
+class QVBoxLayout;
+
+namespace varnex::ui::desktop {
+
+// A modal Qt dialog: the body widget above a standard button box. Ok only reports the click;
+// Cancel, Escape and the close button reject the window.
+class desktop_dialog : private QDialog, public virtual dialog_impl {
+ public:
+  desktop_dialog(type kind, buttons set, QWidget* parent, bool framed);
+
+  QWidget* widget() override;
+  void set_title(const QString& title) override;
+  void show() override;
+  bool is_visible() const override;
+  void move(int x, int y) override;
+  int width() const override;
+  int height() const override;
+  void set_widget(QWidget* body) override;
+  void accept() override;
+  void reject() override;
+  void set_enabled(bool on) override;
+  void set_apply_enabled(bool on) override;
+  void set_close_enabled(bool on) override;
+  void set_center_buttons(bool on) override;
+
+ private:
+  // While closing is disabled, close requests from the window system are ignored; Escape
+  // and reject() still close the window.
+  void closeEvent(QCloseEvent* event) override;
+  // The window closes at most once per showing: a close requested again from a slot of the
+  // first one (the window is hidden by then) reports nothing.
+  void done(int result) override;
+
+  QVBoxLayout* layout_;
+  QDialogButtonBox* button_box_ = nullptr;
+  bool close_enabled_ = true;
+};
+
+}  // namespace varnex::ui::desktop

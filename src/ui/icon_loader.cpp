@@ -1,0 +1,54 @@
+#include "ui/icon_loader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
+
+namespace varnex::ui {
+
+namespace {
+
+QString image_path(const QString& name) {
+  return QStringLiteral(":/images/") + name + ".svg";
+}
+
+}  // namespace
+
+QIcon load_icon(const QString& name) {
+  return QIcon(image_path(name));
+}
+
+QIcon load_icon(const app_icon& icon) {
+  const QByteArray data = QByteArray::fromBase64(QByteArray::fromStdString(icon.base64()));
+  const QByteArray format = QByteArray::fromStdString(icon.format());
+  QIcon result;
+  for (const int size : {16, 24, 32, 48}) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setScaledSize(QSize(size, size));
+    const QImage image = reader.read();
+    if (!image.isNull()) result.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+  }
+  return result;
+}
+
+std::optional<app_icon> load_app_icon(const QString& name) {
+  QFile file(image_path(name));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return app_icon(file.readAll().toBase64().toStdString(), "svg");
+}
+
+void install_icon_theme() {
+  QStringList paths = QIcon::themeSearchPaths();
+  paths.removeAll(QStringLiteral(":/icons"));
+  paths.prepend(QStringLiteral(":/icons"));
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setFallbackThemeName(QStringLiteral("varnex-theme"));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/windows-icon/penlark.ico")));
+}
+
+}  // namespace varnex::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <optional>
+
+#include "core/app_icon.h"
+
+namespace varnex::ui {
+
+// The embedded icon ":/images/<name>.svg", drawn by the SVG icon engine at any size. A name
+// without a file gives an icon that draws nothing.
+QIcon load_icon(const QString& name);
+
+// A text action's icon: its base64 image read at 16, 24, 32 and 48 pixels. Data that is no
+// readable image gives an empty icon.
+QIcon load_icon(const app_icon& icon);
+
+// The embedded SVG ":/images/<name>.svg" as an icon value; empty when there is no such file.
+std::optional<app_icon> load_app_icon(const QString& name);
+
+// The icon theme that gives Qt's own widgets their edit icons, and the window icon of every
+// window. The desktop application calls it once after the application object exists.
+void install_icon_theme();
+
+}  // namespace varnex::ui

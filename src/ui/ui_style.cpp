@@ -1,0 +1,202 @@
+#include "ui/ui_style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+#include <QWidget>
+#include <algorithm>
+
+namespace varnex::ui {
+
+namespace {
+
+constexpr int scroll_bar_extent = 10;
+constexpr int scroll_bar_slider_min = 24;
+constexpr int layout_spacing = 10;
+constexpr int groove_inset = 2;
+constexpr qreal thumb_thickness = 6;
+constexpr qreal thumb_radius = 3;
+constexpr int progress_bar_height = 8;
+
+const QColor progress_chunk_color(0, 120, 212);
+const QColor thumb_rest_color(138, 138, 138, 176);
+const QColor thumb_hover_color(111, 111, 111, 204);
+const QColor thumb_pressed_color(85, 85, 85, 221);
+
+// The opacity the auto-hiding controller has set on the bar; a bar without it is opaque.
+qreal scroll_bar_opacity(const QWidget* widget) {
+  if (!widget) return 1.0;
+  const QVariant value = widget->property("varnex-scrollbar-opacity");
+  if (!value.isValid()) return 1.0;
+  return std::clamp(value.toDouble(), 0.0, 1.0);
+}
+
+struct scroll_bar_geometry {
+  QRect groove;
+  QRect slider;
+};
+
+scroll_bar_geometry scroll_bar_layout(const QStyleOptionSlider& bar, int slider_min) {
+  const bool horizontal = bar.orientation == Qt::Horizontal;
+  scroll_bar_geometry g;
+  g.groove = horizontal ? bar.rect.adjusted(groove_inset, 0, -groove_inset, 0)
+                        : bar.rect.adjusted(0, groove_inset, 0, -groove_inset);
+  const int length = horizontal ? g.groove.width() : g.groove.height();
+  if (length <= 0 || bar.maximum <= bar.minimum) return g;
+
+  const qint64 page = std::max(bar.pageStep, 1);
+  const qint64 range = qint64(bar.maximum) - bar.minimum;
+  const qint64 proportional = page * length / (page + range);
+  const int slider_length =
+      int(std::min<qint64>(std::max<qint64>(slider_min, proportional), length));
+  const int offset = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
+                                                     length - slider_length, bar.upsideDown);
+  g.slider = horizontal
+                 ? QRect(g.groove.x() + offset, bar.rect.y(), slider_length, bar.rect.height())
+                 : QRect(bar.rect.x(), g.groove.y() + offset, bar.rect.width(), slider_length);
+  return g;
+}
+
+const QStyleOptionProgressBar* horizontal_progress_bar(const QStyleOption* option) {
+  auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+  return bar && (bar->state & QStyle::State_Horizontal) ? bar : nullptr;
+}
+
+// The visible bar: at most 8 pixels high, centred vertically in the option's rectangle.
+QRectF progress_bar_rect(const QRect& rect) {
+  const int height = std::min(rect.height(), progress_bar_height);
+  return QRectF(rect.x(), rect.y() + (rect.height() - height) / 2.0, rect.width(), height);
+}
+
+void fill_rounded(QPainter* painter, const QRectF& rect, qreal radius, const QColor& color) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color);
+  painter->drawRoundedRect(rect, radius, radius);
+  painter->restore();
+}
+
+void draw_progress_groove(const QStyleOptionProgressBar& bar, QPainter* painter) {
+  const QRectF r = progress_bar_rect(bar.rect);
+  fill_rounded(painter, r, r.height() / 2, bar.palette.color(QPalette::Midlight));
+}
+
+void draw_progress_contents(const QStyleOptionProgressBar& bar, QPainter* painter) {
+  const qint64 range = qint64(bar.maximum) - bar.minimum;
+  if (range <= 0 || bar.progress <= bar.minimum) return;
+  const QRectF r = progress_bar_rect(bar.rect);
+  const double fraction = std::min(1.0, double(qint64(bar.progress) - bar.minimum) / double(range));
+  const qreal width =
+      std::min(std::max<qreal>(qRound(fraction * r.width()), r.height()), r.width());
+  fill_rounded(painter, QRectF(r.x(), r.y(), width, r.height()), r.height() / 2,
+               progress_chunk_color);
+}
+
+}  // namespace
+
+ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
+
+void ui_style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+  if (element == CE_ProgressBar || element == CE_ProgressBarGroove ||
+      element == CE_ProgressBarContents) {
+    if (auto* bar = horizontal_progress_bar(option)) {
+      if (element != CE_ProgressBarContents) draw_progress_groove(*bar, painter);
+      if (element != CE_ProgressBarGroove) draw_progress_contents(*bar, painter);
+      if (element == CE_ProgressBar && bar->textVisible)
+        QProxyStyle::drawControl(CE_ProgressBarLabel, bar, painter, widget);
+      return;
+    }
+  }
+  QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void ui_style::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                  QPainter* painter, const QWidget* widget) const {
+  auto* bar =
+      control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
+  if (!bar) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  const qreal opacity = scroll_bar_opacity(widget);
+  if (opacity <= 0) return;
+  const QRect slider =
+      scroll_bar_layout(*bar, proxy()->pixelMetric(PM_ScrollBarSliderMin, bar, widget)).slider;
+  if (slider.isEmpty()) return;
+
+  QRectF thumb(slider);
+  if (bar->orientation == Qt::Horizontal)
+    thumb = QRectF(thumb.x(), thumb.y() + (thumb.height() - thumb_thickness) / 2, thumb.width(),
+                   thumb_thickness);
+  else
+    thumb = QRectF(thumb.x() + (thumb.width() - thumb_thickness) / 2, thumb.y(), thumb_thickness,
+                   thumb.height());
+
+  QColor color = thumb_rest_color;
+  if (bar->state & State_Sunken)
+    color = thumb_pressed_color;
+  else if (bar->activeSubControls & SC_ScrollBarSlider)
+    color = thumb_hover_color;
+  color.setAlpha(qRound(color.alpha() * opacity));
+  fill_rounded(painter, thumb, thumb_radius, color);
+}
+
+QRect ui_style::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                               SubControl sub_control, const QWidget* widget) const {
+  auto* bar =
+      control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
+  if (!bar) return QProxyStyle::subControlRect(control, option, sub_control, widget);
+
+  const scroll_bar_geometry g =
+      scroll_bar_layout(*bar, proxy()->pixelMetric(PM_ScrollBarSliderMin, bar, widget));
+  const bool horizontal = bar->orientation == Qt::Horizontal;
+  const QRect& s = g.slider;
+  switch (sub_control) {
+    case SC_ScrollBarSlider:
+      return s;
+    case SC_ScrollBarGroove:
+      return g.groove;
+    case SC_ScrollBarAddPage:
+      if (s.isEmpty()) return {};
+      return horizontal ? QRect(QPoint(s.right() + 1, bar->rect.top()),
+                                QPoint(g.groove.right(), bar->rect.bottom()))
+                        : QRect(QPoint(bar->rect.left(), s.bottom() + 1),
+                                QPoint(bar->rect.right(), g.groove.bottom()));
+    case SC_ScrollBarSubPage:
+      if (s.isEmpty()) return {};
+      return horizontal ? QRect(QPoint(g.groove.left(), bar->rect.top()),
+                                QPoint(s.left() - 1, bar->rect.bottom()))
+                        : QRect(QPoint(bar->rect.left(), g.groove.top()),
+                                QPoint(bar->rect.right(), s.top() - 1));
+    default:
+      return {};  // no arrow buttons and nothing else
+  }
+}
+
+int ui_style::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                          const QWidget* widget) const {
+  switch (metric) {
+    case PM_ScrollBarExtent:
+      return scroll_bar_extent;
+    case PM_ScrollBarSliderMin:
+      return scroll_bar_slider_min;
+    case PM_LayoutHorizontalSpacing:
+    case PM_LayoutVerticalSpacing:
+      return layout_spacing;
+    default:
+      return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+}
+
+QSize ui_style::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                 const QSize& contents, const QWidget* widget) const {
+  if (type == CT_ProgressBar) {
+    auto* bar = horizontal_progress_bar(option);
+    if (bar && !bar->textVisible) return QSize(150, progress_bar_height);
+  }
+  return QProxyStyle::sizeFromContents(type, option, contents, widget);
+}
+
+}  // namespace varnex::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace varnex::ui {
+
+// The application's look over a base style: thin overlay scroll bars whose thumb opacity the
+// auto-hiding controller animates, thin rounded progress bars and wider layout spacing.
+class ui_style : public QProxyStyle {
+ public:
+  // The proxy owns the base style, as QProxyStyle does.
+  explicit ui_style(QStyle* base);
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget = nullptr) const override;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget = nullptr) const override;
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                       SubControl sub_control, const QWidget* widget = nullptr) const override;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                         const QWidget* widget = nullptr) const override;
+};
+
+}  // namespace varnex::ui

@@ -1,0 +1,153 @@
+#include "ui/auto_hide_scrollbars.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include "event_wait.h"
+
+namespace {
+
+using varnex::test::process_events_until;
+
+constexpr int hide_ms = 40;
+constexpr int fade_ms = 40;
+
+double opacity(const QScrollBar* bar) {
+  return bar->property("varnex-scrollbar-opacity").toDouble();
+}
+
+// A shown scroll area whose content is taller than it, with the controller's delays shortened.
+class AutoHideScrollbars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content->resize(80, 1000);
+    area.setWidget(content);
+    area.resize(100, 100);
+    area.show();
+    varnex::ui::install_auto_hide_scrollbars(&area);
+    timer = area.findChild<QTimer*>();
+    fade = area.findChild<QVariantAnimation*>();
+    ASSERT_TRUE(timer && fade);
+    timer->setInterval(hide_ms);
+    fade->setDuration(fade_ms);
+    // A loaded machine may stall longer than the whole fade, so its start is recorded rather
+    // than polled for.
+    QObject::connect(fade, &QAbstractAnimation::stateChanged, [this](auto state, auto) {
+      if (state == QAbstractAnimation::Running) fade_started = true;
+    });
+  }
+
+  QScrollBar* vbar() { return area.verticalScrollBar(); }
+  QScrollBar* hbar() { return area.horizontalScrollBar(); }
+
+  void wheel() {
+    QWheelEvent event(QPointF(10, 10), area.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area.viewport(), &event);
+  }
+
+  void enter_bar() {
+    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), vbar()->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(vbar(), &event);
+  }
+
+  // Runs the event loop for longer than the hide delay and the fade together.
+  void run_past_hide_delay() {
+    bool done = false;
+    QTimer::singleShot(3 * (hide_ms + fade_ms), [&] { done = true; });
+    ASSERT_TRUE(process_events_until([&] { return done; }));
+  }
+
+  bool hidden() { return opacity(vbar()) == 0.0 && opacity(hbar()) == 0.0; }
+
+  QScrollArea area;
+  QWidget* content = new QWidget;
+  QTimer* timer = nullptr;
+  QVariantAnimation* fade = nullptr;
+  bool fade_started = false;
+};
+
+TEST_F(AutoHideScrollbars, StartHiddenAndInstallOnce) {
+  EXPECT_TRUE(hidden());
+  EXPECT_EQ(area.property("varnex-auto-hide-scrollbar-controller"), QVariant(true));
+  varnex::ui::install_auto_hide_scrollbars(&area);
+  varnex::ui::install_auto_hide_scrollbars(nullptr);
+  EXPECT_EQ(area.findChildren<QVariantAnimation*>().size(), 1);
+}
+
+TEST_F(AutoHideScrollbars, WheelRevealsAtOnceThenFadesAfterTheDelay) {
+  wheel();
+  EXPECT_EQ(opacity(vbar()), 1.0);
+  EXPECT_EQ(opacity(hbar()), 1.0);
+  EXPECT_TRUE(timer->isActive());
+  ASSERT_TRUE(process_events_until([&] { return fade_started; }));
+  EXPECT_FALSE(timer->isActive());
+  ASSERT_TRUE(process_events_until([&] { return hidden(); }));
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+}
+
+TEST_F(AutoHideScrollbars, ValueChangeAndPressReveal) {
+  vbar()->setValue(50);
+  EXPECT_EQ(opacity(vbar()), 1.0);
+  ASSERT_TRUE(process_events_until([&] { return hidden(); }));
+
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 50), vbar()->mapToGlobal(QPointF(5, 50)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vbar(), &press);
+  EXPECT_EQ(opacity(hbar()), 1.0);
+}
+
+TEST_F(AutoHideScrollbars, DraggingKeepsTheBarsUntilReleased) {
+  vbar()->setSliderDown(true);
+  EXPECT_EQ(opacity(vbar()), 1.0);
+  EXPECT_FALSE(timer->isActive());
+  wheel();  // activity while dragging does not arm the timer
+  run_past_hide_delay();
+  EXPECT_EQ(opacity(vbar()), 1.0);
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+
+  vbar()->setSliderDown(false);
+  EXPECT_TRUE(timer->isActive());
+  ASSERT_TRUE(process_events_until([&] { return hidden(); }));
+}
+
+TEST_F(AutoHideScrollbars, RangeChangeHidesAtOnce) {
+  wheel();
+  vbar()->setRange(0, 2000);
+  EXPECT_TRUE(hidden());
+}
+
+TEST_F(AutoHideScrollbars, PointerOnABarDuringTheFadeShowsItAgain) {
+  fade->setDuration(60'000);  // long enough to be caught while it runs, however slow the loop
+  wheel();
+  ASSERT_TRUE(process_events_until([&] { return fade->state() == QAbstractAnimation::Running; }));
+  enter_bar();
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+  EXPECT_EQ(opacity(vbar()), 1.0);
+
+  fade->setDuration(fade_ms);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(vbar(), &leave);
+  EXPECT_TRUE(timer->isActive());
+  ASSERT_TRUE(process_events_until([&] { return hidden(); }));
+}
+
+TEST_F(AutoHideScrollbars, ContentThatFitsNeverShowsABar) {
+  content->resize(50, 50);
+  ASSERT_TRUE(process_events_until([&] { return vbar()->maximum() == vbar()->minimum(); }));
+  wheel();
+  enter_bar();
+  vbar()->setSliderDown(true);
+  vbar()->setSliderDown(false);
+  EXPECT_TRUE(hidden());
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+}
+
+}  // namespace

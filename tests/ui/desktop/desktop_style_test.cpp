@@ -1,0 +1,134 @@
+#include "ui/desktop/desktop_style.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+using varnex::ui::ui_style;
+using varnex::ui::desktop::desktop_style;
+
+std::unique_ptr<desktop_style> make_style() {
+  return std::make_unique<desktop_style>(QStyleFactory::create("Fusion"));
+}
+
+TEST(DesktopStyle, PixelMetricsKeepTheSharedOnes) {
+  const auto style = make_style();
+  EXPECT_EQ(style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing), 10);
+  EXPECT_EQ(style->pixelMetric(QStyle::PM_LayoutVerticalSpacing), 10);
+  EXPECT_EQ(style->pixelMetric(QStyle::PM_ScrollBarExtent), 10);
+  EXPECT_EQ(style->pixelMetric(QStyle::PM_ScrollBarSliderMin), 24);
+}
+
+// A docked panels' tab bar: a tab bar that no QTabWidget holds.
+struct dock_tabs {
+  QWidget holder;
+  QTabBar* bar = new QTabBar(&holder);
+  explicit dock_tabs(QStyle* style) {
+    bar->setStyle(style);
+    bar->addTab("Documents");
+    bar->addTab("Chat");
+    bar->setCurrentIndex(0);
+    bar->resize(bar->sizeHint());
+  }
+};
+
+TEST(DesktopStyle, DockTabsAreAsHighAsAToolbarButton) {
+  const auto style = make_style();
+  QStyleOptionToolButton button;
+  const int expected =
+      style->sizeFromContents(QStyle::CT_ToolButton, &button, QSize(16, 16)).height() +
+      2 * style->pixelMetric(QStyle::PM_ToolBarItemMargin) +
+      2 * style->pixelMetric(QStyle::PM_ToolBarFrameWidth);
+  dock_tabs tabs(style.get());
+  QStyleOptionTab tab;
+  const QSize contents(57, 13);
+  EXPECT_EQ(style->sizeFromContents(QStyle::CT_TabBarTab, &tab, contents, tabs.bar),
+            QSize(57, expected));
+  EXPECT_EQ(tabs.bar->tabRect(0).height(), expected);
+
+  // Tabs of a tab widget and tabs drawn without a widget keep the shared style's size.
+  const ui_style shared(QStyleFactory::create("Fusion"));
+  QTabWidget tab_widget;
+  EXPECT_EQ(style->sizeFromContents(QStyle::CT_TabBarTab, &tab, contents, tab_widget.tabBar()),
+            shared.sizeFromContents(QStyle::CT_TabBarTab, &tab, contents, tab_widget.tabBar()));
+  EXPECT_EQ(style->sizeFromContents(QStyle::CT_TabBarTab, &tab, contents),
+            shared.sizeFromContents(QStyle::CT_TabBarTab, &tab, contents));
+}
+
+int count_colour(const QImage& image, QRect area, const QColor& color) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      n += image.pixelColor(x, y) == color;
+  return n;
+}
+
+TEST(DesktopStyle, DockTabBarShowsTextAndUnderlinesTheCurrentTabOnly) {
+  const auto style = make_style();
+  dock_tabs tabs(style.get());
+  const QImage image = tabs.bar->grab().toImage();
+  const QColor text = tabs.bar->palette().color(QPalette::ButtonText);
+  const QFontMetrics fm = tabs.bar->fontMetrics();
+
+  for (const int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    const QRect r = tabs.bar->tabRect(index);
+    const int width = fm.horizontalAdvance(tabs.bar->tabText(index));
+    const int top = int(r.top() + r.height() / 2.0 + fm.height() / 2.0 + 1);
+    // Two rows in the text colour as wide as the text, within a pixel of where they belong.
+    const QRect underline(r.left() + r.width() / 2 - width / 2, top - 1, width, 4);
+    const int underlined = count_colour(image, underline, text);
+    if (index == 0)
+      EXPECT_GE(underlined, width * 2);
+    else
+      EXPECT_EQ(underlined, 0);
+    // The text is drawn; no tab shape: the tab's corners keep the background.
+    const QRect inner(r.left() + r.width() / 2 - width / 2, r.top(), width, top - r.top());
+    int drawn = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+      for (int x = inner.left(); x <= inner.right(); ++x)
+        drawn += image.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(drawn, 10);
+    EXPECT_EQ(image.pixelColor(r.left() + 1, r.top() + 1), image.pixelColor(0, 0));
+  }
+}
+
+TEST(DesktopStyle, DockTabBarBaseIsOneGreyLineAlongTheBottom) {
+  const auto style = make_style();
+  QWidget holder;
+  QTabBar bar(&holder);
+  QStyleOptionTabBarBase base;
+  base.rect = QRect(0, 0, 60, 12);
+  QImage image(60, 12, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  style->drawPrimitive(QStyle::PE_FrameTabBarBase, &base, &painter, &bar);
+  painter.end();
+  EXPECT_EQ(count_colour(image, QRect(0, 11, 60, 1), QColor(204, 204, 204)), 60);
+  EXPECT_EQ(count_colour(image, QRect(0, 0, 60, 11), QColor(0, 0, 0, 0)), 60 * 11);
+}
+
+TEST(DesktopStyle, TabWidgetKeepsTheSharedLook) {
+  const auto desktop = make_style();
+  ui_style shared(QStyleFactory::create("Fusion"));
+  const auto render = [](QStyle* style) {
+    QTabWidget tabs;
+    tabs.setStyle(style);
+    tabs.tabBar()->setStyle(style);
+    tabs.addTab(new QWidget, "One");
+    tabs.addTab(new QWidget, "Two");
+    tabs.resize(200, 80);
+    return tabs.grab().toImage();
+  };
+  EXPECT_EQ(render(desktop.get()), render(&shared));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "ui/icon_loader.h"
+
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "icon_table.h"
+
+namespace {
+
+using varnex::app_icon;
+using varnex::ui::load_app_icon;
+using varnex::ui::load_icon;
+
+int drawn_pixels(const QIcon& icon, int side) {
+  const QImage image = icon.pixmap(side, side).toImage();
+  int drawn = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      drawn += image.pixelColor(x, y).alpha() > 0;
+  return drawn;
+}
+
+QByteArray resource_bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::string png_base64(QColor color, int side) {
+  QImage image(side, side, QImage::Format_ARGB32);
+  image.fill(color);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return buffer.data().toBase64().toStdString();
+}
+
+const QList<QSize> four_sizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}};
+
+TEST(LoadIcon, EveryNamedIconRendersAtMenuAndToolbarSizes) {
+  for (const auto& entry : varnex::test::icon_table()) {
+    SCOPED_TRACE(entry.name.toStdString());
+    const QIcon icon = load_icon(entry.name);
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 24, 32, 48})
+      EXPECT_GT(drawn_pixels(icon, side), side / 2) << side;
+  }
+}
+
+TEST(LoadIcon, NameWithoutFileDrawsNothing) {
+  const QIcon icon = load_icon("no-such-icon");
+  EXPECT_EQ(drawn_pixels(icon, 24), 0);
+}
+
+TEST(LoadIcon, TextActionIconFromSvgAndPng) {
+  const std::optional<app_icon> svg = load_app_icon("spell-check-blue");
+  ASSERT_TRUE(svg);
+  const struct {
+    const char* what;
+    app_icon icon;
+  } cases[] = {{"svg", *svg},
+               {"SVG upper case", app_icon(svg->base64(), "SVG")},
+               {"png", app_icon(png_base64(Qt::red, 64), "png")},
+               {"non-square png", app_icon(png_base64(Qt::blue, 10), "PNG")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QIcon icon = load_icon(c.icon);
+    EXPECT_EQ(icon.availableSizes(), four_sizes);
+    for (const int side : {16, 24, 32, 48})
+      EXPECT_GT(drawn_pixels(icon, side), side / 2);
+  }
+}
+
+TEST(LoadIcon, UnreadableTextActionIconIsEmpty) {
+  const app_icon cases[] = {
+      app_icon("", "svg"), app_icon("bm90IGFuIGltYWdl", "png"),  // "not an image"
+      app_icon("!!!***", "svg"),
+      app_icon(png_base64(Qt::red, 16), "svg"),  // PNG bytes told to be SVG
+  };
+  for (const auto& icon : cases) {
+    SCOPED_TRACE(icon.base64());
+    EXPECT_TRUE(load_icon(icon).isNull());
+  }
+}
+
+TEST(LoadAppIcon, RoundTripsAnEmbeddedDrawing) {
+  const std::optional<app_icon> icon = load_app_icon("spell-check-blue");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->format(), "svg");
+  const QByteArray text = QByteArray::fromStdString(icon->base64());
+  EXPECT_FALSE(text.contains('\n'));
+  EXPECT_EQ(QByteArray::fromBase64(text, QByteArray::AbortOnBase64DecodingErrors),
+            resource_bytes(":/images/spell-check-blue.svg"));
+  EXPECT_EQ(load_icon(*icon).availableSizes(), four_sizes);
+
+  EXPECT_FALSE(load_app_icon("no-such-icon"));
+}
+
+TEST(IconTheme, GivesQtTheEditIconsAndEveryWindowItsIcon) {
+  varnex::ui::install_icon_theme();
+  ASSERT_FALSE(QIcon::themeSearchPaths().isEmpty());
+  EXPECT_EQ(QIcon::themeSearchPaths().front(), ":/icons");
+  EXPECT_EQ(QIcon::fallbackThemeName(), "varnex-theme");
+  EXPECT_EQ(QIcon::themeSearchPaths().count(":/icons"), 1);
+  // The offscreen platform names no system theme, and Qt consults the fallback only behind one;
+  // stand in for a desktop theme that lacks these icons.
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName("penlark-test-desktop-theme");
+  for (const char* name : {"edit-copy", "edit-cut", "edit-paste", "edit-undo", "edit-redo",
+                           "edit-delete", "edit-select-all"}) {
+    SCOPED_TRACE(name);
+    const QIcon icon = QIcon::fromTheme(name);
+    EXPECT_GT(drawn_pixels(icon, 16), 8);
+    EXPECT_GT(drawn_pixels(icon, 24), 12);
+  }
+  EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 7);
+}
+
+}  // namespace
