@@ -95,14 +95,16 @@ BENCHMARK(bm_rewrite)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A dense rewrite, 30 changed words per 1,000 units, in one paragraph and in lines. Budget:
-// 10 ms at 10,000 units, 100 ms at 100,000 units and 500 ms at 1,000,000 units (median), each
-// with one replacement per changed word or group of neighbouring ones, never one replacement
-// of the whole text.
+// A dense rewrite, 30 changed words per 1,000 units, in one paragraph and in lines: one
+// replacement per changed word or group of neighbouring ones, never one of the whole text.
+// Budget (median): 30 ms at 10,000 units, where the character search alone still serves;
+// 50 ms at 100,000 and 300 ms at 1,000,000 units, where the texts are first aligned on
+// anchors. 35,000 units is the worst case of the search alone, just below the length of
+// difference where anchoring starts: 250 ms.
 BENCHMARK(bm_rewrite)
     ->Name("bm_dense_rewrite")
     ->ArgNames({"size", "edits_per_k", "lines"})
-    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {30}, {0, 1}})
+    ->ArgsProduct({{10'000, 35'000, 100'000, 1'000'000}, {30}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -59,6 +59,7 @@ class word_list {
  public:
   explicit word_list(view text) {
     constexpr std::uint64_t multiplier = 0x100000001b3ULL;
+    words_.reserve(text.size() / 4 + 1);
     std::size_t i = 0;
     while (i < text.size() && !is_word_unit(text[i]))
       ++i;
@@ -201,18 +202,27 @@ double square(std::size_t n) {
   return d * d;
 }
 
+// Calls f(old stretch, new stretch, anchor) for the stretches before, between and after the
+// anchors, each with the common text that follows it (empty after the last).
+template <class F>
+void for_each_stretch(view a, view b, const std::vector<anchor>& anchors, F&& f) {
+  std::size_t pa = 0;
+  std::size_t pb = 0;
+  for (const anchor& x : anchors) {
+    f(a.substr(pa, x.a - pa), b.substr(pb, x.b - pb), a.substr(x.a, x.length));
+    pa = x.a + x.length;
+    pb = x.b + x.length;
+  }
+  f(a.substr(pa), b.substr(pb), view());
+}
+
 // What comparing the stretches between the anchors may cost at most: the search's work grows
 // with the square of each stretch's difference, which is at most the stretch's length.
 double cost_between(view a, view b, const std::vector<anchor>& anchors) {
   double cost = 0;
-  std::size_t pa = 0;
-  std::size_t pb = 0;
-  for (const anchor& x : anchors) {
-    cost += square(x.a - pa + x.b - pb);
-    pa = x.a + x.length;
-    pb = x.b + x.length;
-  }
-  return cost + square(a.size() - pa + b.size() - pb);
+  for_each_stretch(a, b, anchors,
+                   [&](view sa, view sb, view) { cost += square(sa.size() + sb.size()); });
+  return cost;
 }
 
 // Word indices are kept in 32 bits; longer texts are never anchored.
@@ -247,26 +257,21 @@ std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word
   return best;
 }
 
-// Whether a sample of the runs already bounds the difference within the limit: replacing
-// every stretch between two sampled anchors that differs, whole, is a difference too. A few
-// edits in a long text are told apart this way at a fraction of the cost of all anchors.
+// Whether a sample of the runs already bounds the difference within the limit: replacing what
+// differs between two sampled anchors (all but the common start and end) is a difference
+// too. Scattered edits in a long text are told apart this way at a fraction of the cost of
+// all anchors.
 bool sample_fits(view a, const word_list& wa, view b, const word_list& wb, std::size_t limit) {
   if (!indexable(wb)) return false;
   for (std::size_t count = 1; count <= anchored_diff::longest_anchor_words; count *= 2) {
     const auto chain = chain_of(a, wa, b, wb, count, true);
     if (chain.empty()) continue;
     std::size_t bound = 0;
-    std::size_t pa = 0;
-    std::size_t pb = 0;
-    for (std::size_t k = 0; k <= chain.size() && bound <= limit; ++k) {
-      const std::size_t ea = k < chain.size() ? chain[k].a : a.size();
-      const std::size_t eb = k < chain.size() ? chain[k].b : b.size();
-      if (a.substr(pa, ea - pa) != b.substr(pb, eb - pb)) bound += ea - pa + eb - pb;
-      if (k < chain.size()) {
-        pa = ea + chain[k].length;
-        pb = eb + chain[k].length;
-      }
-    }
+    for_each_stretch(a, b, chain, [&](view sa, view sb, view) {
+      const std::size_t p = diff_engine::diff_common_prefix(sa, sb);
+      const std::size_t s = diff_engine::diff_common_suffix(sa.substr(p), sb.substr(p));
+      bound += sa.size() + sb.size() - 2 * (p + s);
+    });
     if (bound <= limit) return true;
   }
   return false;
@@ -293,15 +298,10 @@ class aligner {
 
   void between(view a, view b, const std::vector<anchor>& anchors, int depth,
                diff_list& out) const {
-    std::size_t pa = 0;
-    std::size_t pb = 0;
-    for (const anchor& x : anchors) {
-      compare(a.substr(pa, x.a - pa), b.substr(pb, x.b - pb), depth, out);
-      push_equal(out, a.substr(x.a, x.length));
-      pa = x.a + x.length;
-      pb = x.b + x.length;
-    }
-    compare(a.substr(pa), b.substr(pb), depth, out);
+    for_each_stretch(a, b, anchors, [&](view sa, view sb, view common) {
+      compare(sa, sb, depth, out);
+      push_equal(out, common);
+    });
   }
 
  private:

@@ -18,8 +18,11 @@ namespace varnex::diff {
 // then only compares the stretches between two anchors.
 //
 // Whether to anchor depends on the texts alone, never on the clock, so the same texts always
-// give the same difference. Wherever no bound on the difference's length exceeds the limit,
-// the result is exactly the engine's own.
+// give the same difference. Three bounds on the difference's length are tried in turn, each
+// dearer than the one before: the length of the part that differs, a difference made from a
+// sample of anchors, and the anchored difference itself. As soon as one fits the limit, and
+// also when nothing can anchor, the result is exactly the engine's own; an anchored result is
+// always longer than the limit.
 class anchored_diff {
  public:
   // Settings of every search.
@@ -27,8 +30,8 @@ class anchored_diff {
 
   // The longest difference, in removed plus inserted units, that one search is left to find
   // on its own. The search's steps grow with its square: at this length a dense rewrite takes
-  // about a fifth of the engine's default time limit on an ordinary machine, so a search
-  // below it does not run out of time, and its result does not depend on the machine's speed.
+  // about a fifth of the engine's default time limit (0.2 s on a 2.6 GHz core), so a search
+  // below it does not run out of time even on a slower machine.
   std::size_t edit_limit = 8'000;
 
   // Runs of at most this many words are tried as anchors.
