@@ -120,7 +120,7 @@ TEST(anchored_diff_test, the_limit_alone_decides_where_anchors_are_used) {
   anchored_diff anchored;
   anchored.engine.timeout = std::chrono::duration<double>(0);
   anchored.edit_limit = 300;
-  int own_beyond_the_screen = 0;  // long differing middles whose anchored difference was short
+  int own_beyond_the_screen = 0;  // long differing parts that still got the engine's own result
   int anchored_results = 0;
   for (int round = 0; round < 60; ++round) {
     const auto a = prose(rng, 500 + rng() % 4'000, round % 2 == 0, round % 3 == 0);
@@ -184,12 +184,12 @@ TEST(anchored_diff_test, a_long_dense_rewrite_is_compared_between_anchors) {
     const auto b = rewrite(rng, a, a.size() * 30 / 1000);
     const auto diffs = anchored.diff_main(a, b);
     expect_well_formed(diffs, a, b);
-    // One stretch per changed word or so, never a replacement of everything.
+    // One stretch per changed word or so (6,000 of them), never a replacement of everything.
     std::size_t longest = 0;
     for (const auto& d : diffs) {
       if (d.operation != diff_operation::equal) longest = std::max(longest, d.text.size());
     }
     EXPECT_LT(longest, 100u);
-    EXPECT_GT(diffs.size(), 2u * 200 * 30 / 2);
+    EXPECT_GT(diffs.size(), 6'000u);
   }
 }
