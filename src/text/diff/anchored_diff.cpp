@@ -28,14 +28,14 @@ struct anchor {
 
 // The classifier's answer for every unit, asked once: splitting a long text into words would
 // otherwise ask it for every unit of the text.
-bool is_word_unit(char16_t c) {
+const std::array<bool, 0x10000>& word_units() {
   static const auto table = [] {
     std::array<bool, 0x10000> t{};
     for (std::uint32_t u = 0; u < t.size(); ++u)
       t[u] = chars::is_word_char(static_cast<char16_t>(u));
     return t;
   }();
-  return table[c];
+  return table;
 }
 
 std::uint64_t mix(std::uint64_t x) {
@@ -49,29 +49,44 @@ std::uint64_t mix(std::uint64_t x) {
 // One word of a text: a maximal run of word characters. A surrogate unit is never a word
 // character, so no word starts or ends inside a surrogate pair, and neither does an anchor.
 struct word {
-  std::size_t start = 0;
-  std::size_t end = 0;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
   std::uint64_t hash = 0;    // of the word alone
   std::uint64_t joined = 0;  // of the word and what separates it from the next one
 };
 
+// Offsets and word indices are kept in 32 bits; longer texts are never anchored.
+bool indexable(view text) {
+  return text.size() < std::numeric_limits<std::uint32_t>::max();
+}
+
 class word_list {
  public:
   explicit word_list(view text) {
+    if (!indexable(text)) return;
     constexpr std::uint64_t multiplier = 0x100000001b3ULL;
-    words_.reserve(text.size() / 4 + 1);
-    std::size_t i = 0;
-    while (i < text.size() && !is_word_unit(text[i]))
+    const auto& is_word = word_units();
+    const auto n = static_cast<std::uint32_t>(text.size());
+    // Counted first: growing the list as it fills would cost more than the count.
+    std::size_t starts = 0;
+    bool in_word = false;
+    for (const char16_t c : text) {
+      starts += is_word[c] && !in_word;
+      in_word = is_word[c];
+    }
+    words_.reserve(starts);
+    std::uint32_t i = 0;
+    while (i < n && !is_word[text[i]])
       ++i;
-    while (i < text.size()) {
+    while (i < n) {
       word w;
       w.start = i;
       std::uint64_t h = 0;
-      for (; i < text.size() && is_word_unit(text[i]); ++i)
+      for (; i < n && is_word[text[i]]; ++i)
         h = (h + text[i]) * multiplier;
       w.end = i;
       w.hash = mix(h + w.end - w.start);
-      for (; i < text.size() && !is_word_unit(text[i]); ++i)
+      for (; i < n && !is_word[text[i]]; ++i)
         h = (h + text[i]) * multiplier;
       w.joined = mix(h + i - w.start);
       words_.push_back(w);
@@ -225,11 +240,6 @@ double cost_between(view a, view b, const std::vector<anchor>& anchors) {
   return cost;
 }
 
-// Word indices are kept in 32 bits; longer texts are never anchored.
-bool indexable(const word_list& wb) {
-  return wb.size() <= std::numeric_limits<std::uint32_t>::max();
-}
-
 std::vector<anchor> chain_of(view a, const word_list& wa, view b, const word_list& wb,
                              std::size_t count, bool sampled) {
   return disjoint(longest_chain(unique_common_runs(a, wa, b, wb, count, sampled)));
@@ -243,7 +253,6 @@ std::vector<anchor> chain_of(view a, const word_list& wa, view b, const word_lis
 std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word_list& wb,
                                  std::size_t limit) {
   std::vector<anchor> best;
-  if (!indexable(wb)) return best;
   double best_cost = square(a.size() + b.size());
   for (std::size_t count = 1; count <= anchored_diff::longest_anchor_words; count *= 2) {
     auto chain = chain_of(a, wa, b, wb, count, false);
@@ -262,7 +271,6 @@ std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word
 // too. Scattered edits in a long text are told apart this way at a fraction of the cost of
 // all anchors.
 bool sample_fits(view a, const word_list& wa, view b, const word_list& wb, std::size_t limit) {
-  if (!indexable(wb)) return false;
   for (std::size_t count = 1; count <= anchored_diff::longest_anchor_words; count *= 2) {
     const auto chain = chain_of(a, wa, b, wb, count, true);
     if (chain.empty()) continue;
