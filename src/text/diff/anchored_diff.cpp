@@ -19,6 +19,9 @@ constexpr std::size_t npos = std::size_t(-1);
 // anchor or two per pass cannot make the work quadratic.
 constexpr int max_depth = 8;
 
+// Runs of one, two, four and eight words are tried as anchors.
+constexpr std::size_t longest_run = 8;
+
 // A stretch that both texts hold: old[a, a + length) equals new[b, b + length).
 struct anchor {
   std::size_t a = 0;
@@ -254,7 +257,7 @@ std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word
                                  std::size_t limit) {
   std::vector<anchor> best;
   double best_cost = square(a.size() + b.size());
-  for (std::size_t count = 1; count <= anchored_diff::longest_anchor_words; count *= 2) {
+  for (std::size_t count = 1; count <= longest_run; count *= 2) {
     auto chain = chain_of(a, wa, b, wb, count, false);
     const double cost = cost_between(a, b, chain);
     if (cost < best_cost) {
@@ -271,7 +274,7 @@ std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word
 // too. Scattered edits in a long text are told apart this way at a fraction of the cost of
 // all anchors.
 bool sample_fits(view a, const word_list& wa, view b, const word_list& wb, std::size_t limit) {
-  for (std::size_t count = 1; count <= anchored_diff::longest_anchor_words; count *= 2) {
+  for (std::size_t count = 1; count <= longest_run; count *= 2) {
     const auto chain = chain_of(a, wa, b, wb, count, true);
     if (chain.empty()) continue;
     std::size_t bound = 0;

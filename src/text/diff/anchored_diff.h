@@ -34,9 +34,6 @@ class anchored_diff {
   // below it does not run out of time even on a slower machine.
   std::size_t edit_limit = 8'000;
 
-  // Runs of at most this many words are tried as anchors.
-  static constexpr std::size_t longest_anchor_words = 8;
-
   diff_list diff_main(std::u16string_view old_text, std::u16string_view new_text) const;
 };
 
