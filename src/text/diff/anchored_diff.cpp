@@ -272,20 +272,18 @@ std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word
 // Whether a sample of the runs already bounds the difference within the limit: replacing what
 // differs between two sampled anchors (all but the common start and end) is a difference
 // too. Scattered edits in a long text are told apart this way at a fraction of the cost of
-// all anchors.
+// all anchors. Runs of four words serve here: nearly every one is unique, and with few edits
+// most of them survive.
 bool sample_fits(view a, const word_list& wa, view b, const word_list& wb, std::size_t limit) {
-  for (std::size_t count = 1; count <= longest_run; count *= 2) {
-    const auto chain = chain_of(a, wa, b, wb, count, true);
-    if (chain.empty()) continue;
-    std::size_t bound = 0;
-    for_each_stretch(a, b, chain, [&](view sa, view sb, view) {
-      const std::size_t p = diff_engine::diff_common_prefix(sa, sb);
-      const std::size_t s = diff_engine::diff_common_suffix(sa.substr(p), sb.substr(p));
-      bound += sa.size() + sb.size() - 2 * (p + s);
-    });
-    if (bound <= limit) return true;
-  }
-  return false;
+  const auto chain = chain_of(a, wa, b, wb, 4, true);
+  if (chain.empty()) return false;
+  std::size_t bound = 0;
+  for_each_stretch(a, b, chain, [&](view sa, view sb, view) {
+    const std::size_t p = diff_engine::diff_common_prefix(sa, sb);
+    const std::size_t s = diff_engine::diff_common_suffix(sa.substr(p), sb.substr(p));
+    bound += sa.size() + sb.size() - 2 * (p + s);
+  });
+  return bound <= limit;
 }
 
 void push_equal(diff_list& out, view text) {
