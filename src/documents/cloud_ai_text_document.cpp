@@ -85,10 +85,14 @@ async::operation_handle cloud_ai_text_document::save(const save_callback& done) 
   return async::operation_handle(r);
 }
 
-void cloud_ai_text_document::start_save() {
-  const std::string text = to_utf8(text_doc().plain_text());
+cloud_document_list::bytes cloud_ai_text_document::content_of(const text::text_document& doc) {
+  const std::string text = to_utf8(doc.plain_text());
   const auto* first = reinterpret_cast<const std::byte*>(text.data());
-  const cloud_document_list::bytes content(first, first + text.size());
+  return cloud_document_list::bytes(first, first + text.size());
+}
+
+void cloud_ai_text_document::start_save() {
+  const cloud_document_list::bytes content = content_of(text_doc());
   const std::uint64_t change_count = change_count_;
   std::weak_ptr<void> alive = alive_;
   save_in_flight_ =

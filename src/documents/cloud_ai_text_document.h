@@ -32,6 +32,9 @@ class cloud_ai_text_document : public virtual ai_text_document, public virtual c
 
   async::operation_handle save(const save_callback& done) override;
 
+  // What a save sends: the text as UTF-8, lines ended by line feeds, none after the last.
+  static cloud_document_list::bytes content_of(const text::text_document& doc);
+
   // Starts the autosave wait again; called on every change of the text.
   void on_text_modified();
   // Runs an autosave once the wait has passed.
