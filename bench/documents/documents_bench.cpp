@@ -84,6 +84,13 @@ std::string read_all(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+varnex::file_ai_text_document& loaded(varnex::loadable_file_ai_text_document& loader,
+                                      varnex::test::virtual_event_loop& loop) {
+  while (!loader.document())
+    loop.time->run_until_idle();
+  return dynamic_cast<varnex::file_ai_text_document&>(*loader.document());
+}
+
 void BM_open_baseline(benchmark::State& state) {
   const sample_file& f = file_of(state.range(0));
   for (auto _ : state) {
@@ -105,9 +112,7 @@ void BM_open(benchmark::State& state) {
   for (auto _ : state) {
     varnex::loadable_file_ai_text_document loader(f.path(), u"", cloud, loop.queue, settings,
                                                   std::nullopt);
-    while (!loader.document())
-      loop.time->run_until_idle();
-    benchmark::DoNotOptimize(loader.document());
+    benchmark::DoNotOptimize(&loaded(loader, loop));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes().size()));
 }
@@ -153,9 +158,7 @@ void BM_save(benchmark::State& state) {
   const fs::path out = f.path().string() + ".saved";
   varnex::loadable_file_ai_text_document loader(f.path(), u"", cloud, loop.queue, settings,
                                                 std::nullopt);
-  while (!loader.document())
-    loop.time->run_until_idle();
-  auto& doc = dynamic_cast<varnex::file_ai_text_document&>(*loader.document());
+  auto& doc = loaded(loader, loop);
   for (auto _ : state) {
     auto handle = doc.save_file(out, {});
     loop.run_pending();

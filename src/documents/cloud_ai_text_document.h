@@ -40,9 +40,6 @@ class cloud_ai_text_document : public virtual ai_text_document, public virtual c
   // Runs an autosave once the wait has passed.
   void on_autosave_timer();
 
-  // A save is on its way to the service, or waits for one that is.
-  bool is_saving() const { return !running_.empty() || !waiting_.empty(); }
-
  private:
   class request;
 

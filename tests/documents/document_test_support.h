@@ -15,6 +15,7 @@
 #include "core/utf8.h"
 #include "documents/document.h"
 #include "documents/loadable_document.h"
+#include "documents/loadable_file_ai_text_document.h"
 #include "net/cloud_client.h"
 #include "scripted_cloud_client.h"
 #include "virtual_event_queue.h"
@@ -100,6 +101,17 @@ struct signal_log {
   }
   void add(std::string entry) { entries.push_back(std::move(entry)); }
   std::vector<std::string> take() { return std::exchange(entries, {}); }
+};
+
+// What the tests of local file documents share: the loop, the cloud, the settings, a folder
+// of their own and the loader under test.
+struct local_file_fixture : testing::Test {
+  virtual_event_loop loop;
+  scripted_cloud_client cloud{loop.queue};
+  memory_settings settings;
+  scratch_folder folder;
+  signal_log log;
+  std::unique_ptr<loadable_file_ai_text_document> loader;
 };
 
 }  // namespace varnex::test

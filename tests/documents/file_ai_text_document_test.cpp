@@ -19,14 +19,7 @@ using varnex::wstring;
 using answer = varnex::test::scripted_cloud_client;
 namespace fs = std::filesystem;
 
-struct file_document_save_test : testing::Test {
-  varnex::test::virtual_event_loop loop;
-  varnex::test::scripted_cloud_client cloud{loop.queue};
-  varnex::test::memory_settings settings;
-  varnex::test::scratch_folder folder;
-  varnex::test::signal_log log;
-  std::unique_ptr<varnex::loadable_file_ai_text_document> loader;
-
+struct file_document_save_test : varnex::test::local_file_fixture {
   varnex::file_ai_text_document& open(const fs::path& p) {
     if (settings.values.contains(varnex::chat_id_settings_key(p)))
       cloud.script("get_chat_log",

@@ -34,14 +34,7 @@ cloud_client::tools_message_response reply(wstring text) {
   return r;
 }
 
-struct loader_test : testing::Test {
-  varnex::test::virtual_event_loop loop;
-  varnex::test::scripted_cloud_client cloud{loop.queue};
-  varnex::test::memory_settings settings;
-  varnex::test::scratch_folder folder;
-  varnex::test::signal_log log;
-  std::unique_ptr<varnex::loadable_file_ai_text_document> loader;
-
+struct loader_test : varnex::test::local_file_fixture {
   fs::path file(const std::string& name, const std::string& bytes) {
     const fs::path p = folder.path() / name;
     varnex::test::write_bytes(p, bytes);
