@@ -13,6 +13,11 @@
 #include "text/log_message.h"
 #include "text/text_document.h"
 
+// The documents library links no Qt, not even through a dependency.
+#if defined(QT_VERSION) || defined(QT_CORE_LIB)
+#error "the documents library pulled in Qt"
+#endif
+
 namespace {
 
 using testing::ElementsAre;

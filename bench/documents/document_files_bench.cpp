@@ -1,6 +1,6 @@
 // Local file documents and the cloud autosave's content. Run a Release build without
 // sanitizers:
-//   build/<release>/bench/documents/penlark_documents_bench
+//   build/<release>/bench/documents/penlark_document_files_bench
 //
 // Budgets (1, 10 and 100 MB files of ~50-byte lines, a non-ASCII word now and then):
 // - opening a file as a document (BM_open: read, UTF-8 check, decode, text model, agent, chat
