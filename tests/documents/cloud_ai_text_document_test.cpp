@@ -158,6 +158,32 @@ TEST_F(cloud_document_test, NameFollowsTheItem) {
   EXPECT_EQ(loader->name(), u"Notes") << "the placeholder keeps the name it started with";
 }
 
+TEST_F(cloud_document_test, ResetStoresTheNewChatOnTheItem) {
+  auto& d = open();
+  auto* agent = d.chat();
+  int finished = 0;
+  loader->chat_reset_finished.connect([&] { ++finished; });
+  cloud.script("create_chat", answer::ok(u"chat-7"));
+  cloud.script("update_document", answer::failure(u"Forbidden"));
+  loader->reset_chat();
+  loop.run_pending();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(item(0)->chat_id, "chat-1");
+  EXPECT_EQ(loader->chat_id(), "chat-1");
+  EXPECT_EQ(d.chat(), agent);
+
+  cloud.script("create_chat", answer::ok(u"chat-8"));
+  cloud.script("update_document", answer::ok(record(1, u"Notes", u"chat-8")));
+  loader->reset_chat();
+  loop.run_pending();
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(item(0)->chat_id, "chat-8");
+  EXPECT_EQ(item(0)->name, u"Notes");
+  EXPECT_EQ(loader->chat_id(), "chat-8");
+  EXPECT_NE(d.chat(), agent);
+  EXPECT_TRUE(log.take().empty()) << "a reset changes neither name nor modified state";
+}
+
 // --- saving ---
 
 TEST_F(cloud_document_test, ExplicitSaveSendsUtf8AndClearsModified) {
