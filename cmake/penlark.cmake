@@ -5,11 +5,25 @@ function(penlark_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
-# Adds every listed subdirectory that exists, so each subsystem can land on its own.
+# Adds the listed subdirectories in order. A listed folder without a CMakeLists.txt (a
+# misspelt or not yet landed subsystem) and a folder with one that is neither listed nor
+# added otherwise both stop the configuration, so no subsystem silently drops out of the build.
 function(penlark_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "penlark_add_subdirectories: ${CMAKE_CURRENT_SOURCE_DIR}/${dir} "
+                          "has no CMakeLists.txt; list only folders that exist")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+  get_directory_property(added SUBDIRECTORIES)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt
+       AND NOT ${CMAKE_CURRENT_SOURCE_DIR}/${child} IN_LIST added)
+      message(FATAL_ERROR "penlark_add_subdirectories: ${CMAKE_CURRENT_SOURCE_DIR}/${child} "
+                          "has a CMakeLists.txt but is not listed")
     endif()
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,30 @@ std::vector<const tools::abstract_tool_def*> defs_of(const tool_group* tools) {
 nlohmann::ordered_json parse_arguments(const wstring& arguments) {
   const std::string text = to_utf8(arguments);
   if (json_nesting_exceeds(text)) return nullptr;
-  auto value = nlohmann::ordered_json::parse(text, nullptr, false);
+  // A key repeated in one object keeps its first value (the parser alone would keep the last).
+  using json = nlohmann::ordered_json;
+  std::vector<std::vector<std::string>> keys_seen;
+  const json::parser_callback_t first_key_wins = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        keys_seen.emplace_back();
+        break;
+      case json::parse_event_t::object_end:
+        keys_seen.pop_back();
+        break;
+      case json::parse_event_t::key: {
+        auto& seen = keys_seen.back();
+        const auto& key = parsed.get_ref<const std::string&>();
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
+        seen.push_back(key);
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  };
+  auto value = json::parse(text, first_key_wins, false);
   if (value.is_discarded()) return nullptr;
   return value;
 }

@@ -4,16 +4,28 @@
 
 #include "core/log/log.h"
 #include "core/wide_string.h"
+#include "http/logged_url.h"
 
 namespace varnex::net {
 
 http_client::http_client(std::unique_ptr<http_client_impl> impl) : impl_(std::move(impl)) {}
 
 http_client::~http_client() {
-  // The back-end requests go with their requests, before the back end itself.
-  for (auto& request : requests_)
-    request.reset();
+  alive_.reset();
+  // Detached first: a handler's destructor may drop other handles of this client.
+  std::vector<std::unique_ptr<http_request>> requests = std::move(requests_);
   requests_.clear();
+  for (auto& request : requests)
+    request->client_ = nullptr;
+  // The back-end requests go with their requests, before the back end itself.
+  for (auto& request : requests) {
+    if (request->is_released()) {
+      request.reset();
+    } else {
+      http_request* orphan = request.release();
+      orphan->orphan();
+    }
+  }
   impl_.reset();
 }
 
@@ -23,8 +35,11 @@ async::operation_handle http_client::request(http_request_type method, const std
   http_request* request = owned.get();
   requests_.push_back(std::move(owned));
   http_completion completion = [this, request, url](const async::async_result<http_response>& r) {
-    // Only the URL and the error text: headers and bodies may carry credentials.
-    if (!r.ok()) VARNEX_LOG_ERROR("http", "response error {}: {}", url, narrow_units(r.error()));
+    // Only the URL without its user info, and the error text: headers and bodies may carry
+    // credentials.
+    if (!r.ok()) {
+      VARNEX_LOG_ERROR("http", "response error {}: {}", logged_url(url), narrow_units(r.error()));
+    }
     on_request_completed(request, r);
   };
   request->set_request_impl(impl_->request(method, url, headers, body, completion));
@@ -39,11 +54,13 @@ void http_client::on_request_completed(http_request* request,
     return;
   }
   const bool released_before = request->is_released();
+  const std::weak_ptr<void> alive = alive_;
   bool destroyed = false;
   request->destroyed_flag_ = &destroyed;
   request->complete(result);
   if (destroyed) return;  // the handler dropped its handle, and the release deleted it
   request->destroyed_flag_ = nullptr;
+  if (alive.expired()) return;  // the handler destroyed this client; the handle has it now
   if (released_before || request->is_released()) erase(request);
 }
 

@@ -16,13 +16,16 @@ namespace varnex::net {
 // does the network work. Every reply that carries a status, 4xx and 5xx included, reaches the
 // handler as a success; a failure means no usable reply arrived. No time-outs, no retries.
 //
-// Every handle must be dropped before the client is destroyed.
+// A handle may outlive the client: the request then never completes, and the release deletes
+// it.
 class http_client {
  public:
   explicit http_client(std::unique_ptr<http_client_impl> impl);
   http_client(const http_client&) = delete;
   http_client& operator=(const http_client&) = delete;
   // Deletes the requests still in flight without calling their handlers, then the back end.
+  // A request that a handle still holds loses its handler and back-end request and passes to
+  // the handle.
   virtual ~http_client();
 
   // Starts a request. Set its handler through the returned handle
@@ -41,6 +44,8 @@ class http_client {
 
   std::unique_ptr<http_client_impl> impl_;
   std::vector<std::unique_ptr<http_request>> requests_;
+  // Expires when the client is destroyed, so a completion learns whether its handler did it.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace varnex::net

@@ -15,11 +15,16 @@ http_request::~http_request() {
 }
 
 void http_request::cancel() {
-  client_->cancel_request(this);
+  if (client_) client_->cancel_request(this);
 }
 
 void http_request::release_operation() {
-  client_->release_request(this);
+  if (client_) {
+    client_->release_request(this);
+    return;
+  }
+  released_ = true;
+  if (orphaned_) delete this;
 }
 
 void http_request::set_completion_handler(const completion_handler& handler) {
@@ -48,6 +53,13 @@ void http_request::cancel_impl() {
 
 void http_request::stop_transfer() {
   if (impl_) impl_->cancel();
+}
+
+void http_request::orphan() {
+  // Taken out first: if destroying them drops this request's handle, the release deletes it.
+  const std::unique_ptr<http_request_impl> impl = std::move(impl_);
+  const completion_handler handler = std::exchange(handler_, nullptr);
+  orphaned_ = true;
 }
 
 }  // namespace varnex::net

@@ -49,12 +49,16 @@ class http_request : public async::abstract_async_operation {
 
   // Asks the back end to stop; the client marks the request cancelled first.
   void stop_transfer();
+  // The client is going and a handle still holds this request: the handler and the back-end
+  // request go now, and the release deletes what is left.
+  void orphan();
 
-  http_client* client_;
+  http_client* client_;  // null once the client is being destroyed
   std::unique_ptr<http_request_impl> impl_;
   bool completed_ = false;
   bool released_ = false;
   bool cancelled_ = false;
+  bool orphaned_ = false;  // the client is gone and the handle owns this request
   completion_handler handler_;
   // Set by the client while the handler runs, so it learns whether the handler deleted the
   // request without comparing addresses that a new request may have reused.

@@ -8,11 +8,22 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/json_limits.h"
+#include "core/utf8.h"
+
 namespace varnex::net {
 
 namespace {
 
 constexpr std::size_t max_body_units = 1000;
+
+bool is_high_surrogate(wchar unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(wchar unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 std::optional<wstring> message_for_error_code(const std::string& code) {
   // Built once, on first use; the initialisation of a function-local static is thread-safe.
@@ -81,15 +92,19 @@ std::optional<wstring> validation_details_message(const QJsonObject& details) {
   return text.toStdU16String();
 }
 
+wstring generic_start(const http_response& response) {
+  return u"Server responded with HTTP error " + widen_bytes(std::to_string(response.status));
+}
+
 wstring generic_message(const http_response& response) {
-  wstring text =
-      u"Server responded with HTTP error " + widen_bytes(std::to_string(response.status));
+  const wstring text = generic_start(response);
   if (response.body.empty()) return text;
-  wstring body =
-      QString::fromUtf8(response.body.data(), static_cast<qsizetype>(response.body.size()))
-          .toStdU16String();
+  wstring body = from_utf8(response.body);
   if (body.size() > max_body_units) {
-    body.resize(max_body_units);
+    // A pair that the cut would split goes whole.
+    std::size_t cut = max_body_units;
+    if (is_high_surrogate(body[cut - 1]) && is_low_surrogate(body[cut])) --cut;
+    body.resize(cut);
     body += u"...";
   }
   return text + u":\n\n" + body;
@@ -99,6 +114,10 @@ wstring generic_message(const http_response& response) {
 
 std::optional<wstring> http_status_error(const http_response& response) {
   if (response.status >= 200 && response.status <= 299) return std::nullopt;
+  // Refused before Qt's reader recurses through it.
+  if (json_nesting_exceeds(response.body)) {
+    return generic_start(response) + u":\n\n" + from_utf8(json_too_deep_text);
+  }
   const QJsonDocument document = QJsonDocument::fromJson(
       QByteArray(response.body.data(), static_cast<qsizetype>(response.body.size())));
   if (document.isObject()) {

@@ -33,7 +33,7 @@ async::async_result<http_response> read_reply(QNetworkReply& reply) {
   // Qt joins repeated header lines into one value itself; of what it hands over, the first
   // entry of a name wins.
   for (const auto& [name, value] : reply.rawHeaderPairs()) {
-    response.headers.emplace(std::string(name.constData()), std::string(value.constData()));
+    response.headers.emplace(name.toStdString(), value.toStdString());  // zero bytes included
   }
   const QByteArray body = reply.readAll();
   response.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
@@ -75,10 +75,20 @@ class refused_http_request : public http_request_impl {
 }  // namespace
 
 std::optional<wstring> url_refusal(const QUrl& url) {
-  if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
-      !is_loopback_host(url.host())) {
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("http") && !is_loopback_host(url.host())) {
     return (QStringLiteral("Refused to send an unencrypted request to ") + url.host() +
             QStringLiteral(": plain http is allowed only to this computer; use an https address"))
+        .toStdU16String();
+  }
+  if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+    // A scheme is letters, digits, "+", "-" and "." only, so it can be shown as it is.
+    const QString what = scheme.isEmpty()
+                             ? QStringLiteral("an address without a scheme")
+                             : QStringLiteral("a \"") + scheme + QStringLiteral(":\" address");
+    return (QStringLiteral("Refused to send a request to ") + what +
+            QStringLiteral(": only https is allowed, and plain http only to this computer; use "
+                           "an https address"))
         .toStdU16String();
   }
   // Split where the request splits: an encoded slash stays inside its segment.

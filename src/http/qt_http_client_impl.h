@@ -14,6 +14,8 @@
 namespace varnex::net {
 
 // Why a URL is refused before anything is sent, or nothing:
+// - only https is allowed: another scheme (file:, ftp:, none) would read local files or
+//   hand the request's keys to another protocol;
 // - plain http would carry passwords, keys and documents in the clear, so it is allowed
 //   only to this computer (localhost and loopback addresses);
 // - a "." or ".." path segment (also percent-encoded, which Qt decodes) would be resolved

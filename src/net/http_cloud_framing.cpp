@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/json_limits.h"
+
 namespace varnex::net::rest {
 
 namespace {
@@ -134,6 +136,10 @@ std::string must_be_timestamp_text(std::string_view key) {
 }
 
 read_result<json> parse_body(const std::string& body) {
+  // Before parsing: copying or dumping the parsed value recurses once per level.
+  if (varnex::json_nesting_exceeds(body)) {
+    return std::unexpected(std::string(varnex::json_too_deep_text));
+  }
   json value = json::parse(body, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
   if (value.is_discarded()) return std::unexpected(std::string(malformed_json_text));
   return value;

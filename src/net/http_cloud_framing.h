@@ -71,7 +71,8 @@ inline constexpr std::string_view malformed_json_text = "malformed JSON";
 inline constexpr std::string_view id_must_be_integer_text = "field \"id\" must be an integer";
 inline constexpr std::string_view id_out_of_range_text = "field \"id\" is out of range";
 
-// The whole body as one JSON value of any type, strictly; "malformed JSON" otherwise.
+// The whole body as one JSON value of any type, strictly; "malformed JSON" otherwise, and
+// "JSON nested deeper than 512 levels" (without parsing) for a body nested that deeply.
 read_result<nlohmann::json> parse_body(const std::string& body);
 // The string under the key of an object.
 read_result<std::string> get_string(const nlohmann::json& object, const std::string& key);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tmvc/text_change.h"
+
 namespace varnex::text {
 namespace {
 
@@ -10,18 +12,12 @@ using tmvc::range;
 
 // Where p ends up after text was inserted over [a, b); p is not before a.
 position moved_by_insert(position p, position a, position b) {
-  position out{p.line + (b.line - a.line), p.column};
-  if (p.line == a.line) out.column = p.column - a.column + b.column;
-  return out;
+  return tmvc::map_position(p, tmvc::text_change::insertion({a, b}), tmvc::edge_bias::after);
 }
 
 // Where p ends up after [a, b) was erased.
 position moved_by_erase(position p, position a, position b) {
-  if (p <= a) return p;
-  if (p <= b) return a;
-  position out{p.line - (b.line - a.line), p.column};
-  if (p.line == b.line) out.column = p.column - b.column + a.column;
-  return out;
+  return tmvc::map_position(p, tmvc::text_change::erasure({a, b}), tmvc::edge_bias::before);
 }
 
 // Walks erased text from the erasure's start, turning positions inside the erased range into

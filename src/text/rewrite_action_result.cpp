@@ -14,15 +14,11 @@ namespace varnex::text {
 // --- text_rewrite ---
 
 bool text_rewrite::handle_insert(const tmvc::range& inserted) {
-  if (is_removed_after_insert(range_, inserted)) return false;
-  range_ = update_range_after_insert(range_, inserted);
-  return true;
+  return range_follows_insert(range_, inserted);
 }
 
 bool text_rewrite::handle_erase(const tmvc::range& erased) {
-  if (is_removed_after_erase(range_, erased)) return false;
-  range_ = update_range_after_erase(range_, erased);
-  return true;
+  return range_follows_erase(range_, erased);
 }
 
 tmvc::range text_rewrite::highlight_range() const {
@@ -128,30 +124,31 @@ void rewrite_action_result::reject_rewrite(text_rewrite* rewrite) {
 
 bool rewrite_action_result::end_rewrite(text_rewrite* rewrite, bool reject) {
   text_document* document = document_;
-  document->begin_batch_update();
-  std::unique_ptr<text_rewrite> taken = take_rewrite(rewrite);
-  if (!taken) {
-    document->end_batch_update();
-    return false;
-  }
-  if (reject) {
-    // Taken out first, so the fragment takes no part in the notices of its own edits; the
-    // other fragments follow them as usual.
-    const tmvc::range r = taken->range();
-    editing_ = true;
-    {
+  std::unique_ptr<text_rewrite> taken;
+  bool last = false;
+  {
+    text_document::batch_update batch(*document);
+    taken = take_rewrite(rewrite);
+    if (!taken) return false;
+    if (reject) {
+      // Taken out first, so the fragment takes no part in the notices of its own edits; the
+      // other fragments follow them as usual.
+      const tmvc::range r = taken->range();
+      editing_ = true;
+      struct editing_ends {
+        bool& flag;
+        ~editing_ends() { flag = false; }
+      } editing_guard{editing_};
       auto t = document->begin_transaction();
       t.erase_characters(r);
       t.insert_characters(r.start, wstring_view(taken->old_text()));
     }
-    editing_ = false;
+    last = rewrites_.empty();
+    if (last) {
+      std::unique_ptr<text_popup> self = document->remove_popup(this);
+      // `self` ends here and this result with it: below, only locals.
+    }
   }
-  const bool last = rewrites_.empty();
-  if (last) {
-    std::unique_ptr<text_popup> self = document->remove_popup(this);
-    // `self` ends here and this result with it: below, only locals.
-  }
-  document->end_batch_update();
   taken.reset();
   return last;
 }
@@ -166,16 +163,14 @@ void rewrite_action_result::reject() {
 
 void rewrite_action_result::end_all(bool reject) {
   if (!in_document()) return;
-  text_document* document = document_;
-  document->begin_batch_update();
+  text_document::batch_update batch(*document_);
   if (rewrites_.empty()) {
-    std::unique_ptr<text_popup> self = document->remove_popup(this);
+    std::unique_ptr<text_popup> self = document_->remove_popup(this);
   } else {
     while (!end_rewrite(rewrites_.front().get(), reject)) {
     }
   }
-  // This result is gone by now: only the local document pointer is used.
-  document->end_batch_update();
+  // This result is gone by now; the batch holds its own pointer to the document.
 }
 
 template <class Follow>

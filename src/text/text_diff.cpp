@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/char_class.h"
+#include "text/diff/anchored_diff.h"
 #include "text/diff/diff_engine.h"
 
 namespace varnex::text {
@@ -36,8 +37,9 @@ text_diff::replacements text_diff::compute(wstring_view old_text, wstring_view n
 
 text_diff::replacements text_diff::compute_delete_insert(wstring_view old_text,
                                                          wstring_view new_text) {
-  const diff::diff_engine engine;
-  diff::diff_list diffs = engine.diff_main(old_text, new_text);
+  // The engine's difference with its default settings; a long text rewritten throughout is
+  // first aligned on anchors, so that it still comes out word by word.
+  diff::diff_list diffs = diff::anchored_diff{}.diff_main(old_text, new_text);
   diff::diff_engine::diff_cleanup_semantic(diffs);
 
   replacements out;

@@ -1,13 +1,15 @@
 #include "text/text_document.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "tmvc/text_algorithms.h"
 
 namespace varnex::text {
 
-text_document::text_document() : selection_(model_), controller_(model_, selection_, history_) {
+text_document::text_document(std::size_t chunk_lines)
+    : model_(chunk_lines), selection_(model_), controller_(model_, selection_, history_) {
   connections_.reserve(10);
   connections_.emplace_back(
       model_.before_insert.connect([this](const tmvc::range& r) { before_insert(r); }));
@@ -42,8 +44,8 @@ void text_document::do_char(wchar c) {
   // An overwrite is an erase and an insert. Listeners of text_changed see it once, from the
   // insert half, so in the same place as for any other edit: before the caret moves.
   if (controller_.overwrites_at_caret(c)) {
-    ++batch_depth_;
-    controller_.overwrite_char(c, [this] { --batch_depth_; });
+    batch_update erase_half(*this);
+    controller_.overwrite_char(c, [&erase_half] { erase_half.dismiss(); });
     return;
   }
   controller_.do_char(c);
@@ -112,21 +114,43 @@ text_action_result* text_document::first_action_result() const {
 }
 
 void text_document::accept_all() {
-  begin_batch_update();
+  batch_update batch(*this);
   while (text_action_result* result = first_action_result())
     result->accept();
-  end_batch_update();
 }
 
 void text_document::reject_all() {
-  begin_batch_update();
+  batch_update batch(*this);
   while (text_action_result* result = first_action_result())
     result->reject();
-  end_batch_update();
 }
 
 void text_document::end_batch_update() {
   if (batch_depth_ > 0 && --batch_depth_ == 0) text_changed();
+}
+
+text_document::batch_update::batch_update(text_document& document)
+    : document_(&document), exceptions_(std::uncaught_exceptions()) {
+  document_->begin_batch_update();
+}
+
+text_document::batch_update::~batch_update() noexcept(false) {
+  if (!document_) return;
+  if (std::uncaught_exceptions() == exceptions_) {
+    document_->end_batch_update();
+    return;
+  }
+  // Unwinding: a listener that throws now would end the program, so its exception goes.
+  try {
+    document_->end_batch_update();
+  } catch (...) {
+  }
+}
+
+void text_document::batch_update::dismiss() {
+  if (!document_) return;
+  if (document_->batch_depth_ > 0) --document_->batch_depth_;
+  document_ = nullptr;
 }
 
 void text_document::on_model_after_inserted(const tmvc::range& r) {

@@ -44,7 +44,8 @@ class text_document : public tmvc::text_model_signals {
   boost::signals2::signal<void(const wstring&)> error_occurred;
   boost::signals2::signal<void(bool)> modified_changed;
 
-  text_document();
+  // Lines per chunk of the model's line index: only tests pick another than the default.
+  explicit text_document(std::size_t chunk_lines = model_type::default_chunk_lines);
   ~text_document();
   text_document(const text_document&) = delete;
   text_document& operator=(const text_document&) = delete;
@@ -203,6 +204,23 @@ class text_document : public tmvc::text_model_signals {
   // --- batch updates: one text_changed for a group of edits ---
   void begin_batch_update() { ++batch_depth_; }
   void end_batch_update();
+
+  // A batch update for the guard's lifetime. It ends on every path: when an exception leaves
+  // the scope, the depth goes back all the same and the outermost batch still ends with
+  // text_changed, so later edits are heard again.
+  class batch_update {
+   public:
+    explicit batch_update(text_document& document);
+    ~batch_update() noexcept(false);
+    batch_update(const batch_update&) = delete;
+    batch_update& operator=(const batch_update&) = delete;
+    // Ends the batch early without text_changed: an edit that follows announces itself.
+    void dismiss();
+
+   private:
+    text_document* document_;
+    int exceptions_;
+  };
 
   tmvc::basic_context_menu create_context_menu() const;
 

@@ -1,23 +1,17 @@
 #include "text/text_popup.h"
 
+#include "tmvc/text_change.h"
+
 namespace varnex::text {
 namespace {
 
 // Where a position at or after the insertion point lands once the text is in.
 tmvc::position move_by_insert(tmvc::position p, const tmvc::range& inserted) {
-  const tmvc::position& a = inserted.start;
-  const tmvc::position& b = inserted.end;
-  if (p.line == a.line) return {b.line, p.column - a.column + b.column};
-  return {p.line + (b.line - a.line), p.column};
+  return tmvc::map_position(p, tmvc::text_change::insertion(inserted), tmvc::edge_bias::after);
 }
 
 tmvc::position move_by_erase(tmvc::position p, const tmvc::range& erased) {
-  const tmvc::position& a = erased.start;
-  const tmvc::position& b = erased.end;
-  if (p <= a) return p;
-  if (p <= b) return a;
-  if (p.line == b.line) return {a.line, p.column - b.column + a.column};
-  return {p.line - (b.line - a.line), p.column};
+  return tmvc::map_position(p, tmvc::text_change::erasure(erased), tmvc::edge_bias::before);
 }
 
 }  // namespace
@@ -43,16 +37,24 @@ tmvc::range update_range_after_erase(const tmvc::range& r, const tmvc::range& er
   return {move_by_erase(r.start, erased), move_by_erase(r.end, erased)};
 }
 
-bool text_popup::follow_insert(const tmvc::range& inserted) {
-  if (is_removed_after_insert(range_, inserted)) return false;
-  range_ = update_range_after_insert(range_, inserted);
+bool range_follows_insert(tmvc::range& r, const tmvc::range& inserted) {
+  if (is_removed_after_insert(r, inserted)) return false;
+  r = update_range_after_insert(r, inserted);
   return true;
 }
 
-bool text_popup::follow_erase(const tmvc::range& erased) {
-  if (is_removed_after_erase(range_, erased)) return false;
-  range_ = update_range_after_erase(range_, erased);
+bool range_follows_erase(tmvc::range& r, const tmvc::range& erased) {
+  if (is_removed_after_erase(r, erased)) return false;
+  r = update_range_after_erase(r, erased);
   return true;
+}
+
+bool text_popup::follow_insert(const tmvc::range& inserted) {
+  return range_follows_insert(range_, inserted);
+}
+
+bool text_popup::follow_erase(const tmvc::range& erased) {
+  return range_follows_erase(range_, erased);
 }
 
 }  // namespace varnex::text

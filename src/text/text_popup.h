@@ -14,6 +14,10 @@ bool is_removed_after_erase(const tmvc::range& r, const tmvc::range& erased);
 tmvc::range update_range_after_insert(const tmvc::range& r, const tmvc::range& inserted);
 // A range inside the erased stretch collapses to the erasure's start.
 tmvc::range update_range_after_erase(const tmvc::range& r, const tmvc::range& erased);
+// The whole rule on a range r: false (r untouched) when the edit removes it, otherwise r
+// follows the edit and the answer is true.
+bool range_follows_insert(tmvc::range& r, const tmvc::range& inserted);
+bool range_follows_erase(tmvc::range& r, const tmvc::range& erased);
 
 // A mark anchored to a range of a text document that follows the document's edits. The
 // document tells every popup of each insert and erase and removes a popup that cannot follow.

@@ -13,6 +13,7 @@
 #include "tmvc/selection_controller.h"
 #include "tmvc/simple_text_model.h"
 #include "tmvc/text_algorithms.h"
+#include "tmvc/text_change.h"
 #include "tmvc/transaction.h"
 
 namespace tmvc {
@@ -72,6 +73,7 @@ class std_edit_controller : public std_selection_controller<Char> {
   }
 
   void delete_chars(const range& r) {
+    check_range(model_, r);
     if (r.empty()) return;
     chars_type erased;
     if (record_history_) erased = characters_vector(model_, r);
@@ -82,11 +84,12 @@ class std_edit_controller : public std_selection_controller<Char> {
 
   // Overwrites characters in place on one line.
   void replace(position p, string_view_type chars) {
+    model_.check_overwrite(p, chars);
     if (chars.empty()) return;
     chars_type old_chars;
     if (record_history_) {
       const auto line = model_.line_view(p.line);
-      const std::uint64_t from = std::min<std::uint64_t>(p.column, line.size());
+      const std::uint64_t from = p.column;
       const std::uint64_t to = std::min<std::uint64_t>(from + chars.size(), line.size());
       old_chars.assign(line.begin() + static_cast<std::ptrdiff_t>(from),
                        line.begin() + static_cast<std::ptrdiff_t>(to));
@@ -103,7 +106,7 @@ class std_edit_controller : public std_selection_controller<Char> {
     if (this->has_selection()) return delete_chars(this->selected_range());
     const position p = this->pos();
     if (p == impl::end_of_text(model_)) return;
-    delete_chars({p, advance_pos(model_, p, 1)});
+    delete_chars({p, next_char_pos(model_, p)});
   }
 
   // --- keys ---
@@ -123,14 +126,14 @@ class std_edit_controller : public std_selection_controller<Char> {
     insert_chars(string_view_type(one, 1));
   }
 
-  // Overwrite typing: the character at the caret is replaced by c. It runs as an erase and an
-  // insert so that every listener of text changes sees it, and it is one undo entry.
-  // between_halves runs after the erase and before the insert.
+  // Overwrite typing: the character at the caret (both halves of a surrogate pair) is replaced
+  // by c. It runs as an erase and an insert so that every listener of text changes sees it,
+  // and it is one undo entry. between_halves runs after the erase and before the insert.
   template <typename BetweenHalves>
   void overwrite_char(Char c, BetweenHalves&& between_halves) {
     const position p = this->pos();
-    const range old_range{p, {p.line, p.column + 1}};
-    chars_type old_chars{model_.char_at(p)};
+    const range old_range{p, next_char_pos(model_, p)};
+    chars_type old_chars = characters_vector(model_, old_range);
     {
       recording_off guard(*this);
       delete_chars(old_range);
@@ -142,8 +145,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     this->select_text_impl(next, next);
     this->forget_remembered_column();
     if (record_history_)
-      history_.add(std::make_unique<replace_modification<Char>>(old_range, std::move(old_chars),
-                                                                chars_type{c}));
+      history_.add(std::make_unique<replace_modification<Char>>(
+          range{p, next}, std::move(old_chars), chars_type{c}));
   }
 
   void do_enter(bool, bool, bool) {
@@ -151,8 +154,11 @@ class std_edit_controller : public std_selection_controller<Char> {
     // the selection and leave the selected text in place.
     range selected = this->selected_range();
     const std::optional<range> cleared = remove_all_spaces_current_line();
-    if (cleared)
-      selected = {map_erase(selected.start, *cleared), map_erase(selected.end, *cleared)};
+    if (cleared) {
+      const text_change change = text_change::erasure(*cleared);
+      selected = {map_position(selected.start, change, edge_bias::before),
+                  map_position(selected.end, change, edge_bias::before)};
+    }
     const position start = selected.start;
     const std::uint64_t l = start.line;
     const std::uint64_t k = start.column;
@@ -247,11 +253,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     }
     if (this->has_selection()) return delete_chars(this->selected_range());
     const position p = this->pos();
-    if (p.column == 0) {
-      if (p.line == 0) return;
-      return delete_chars({{p.line - 1, model_.line_size(p.line - 1)}, p});
-    }
-    delete_chars({{p.line, p.column - 1}, p});
+    if (p == position{0, 0}) return;
+    delete_chars({prev_char_pos(model_, p), p});
   }
 
   void do_delete(bool control, bool, bool) {
@@ -308,14 +311,30 @@ class std_edit_controller : public std_selection_controller<Char> {
   }
 
   // Replaces every match as one undo entry, last match first so the earlier ones keep their
-  // places.
+  // places. Matches joined by a line (one ends on the line where the next starts) are replaced
+  // by one erase and one insert of the stretch from the first one's start to the last one's
+  // end, so a line with many matches is built once, not once for each match. A caret or a
+  // popup between two such matches is inside that stretch.
   void replace_all(string_view_type replacement) {
     const std::vector<range> matches = this->find_results().to_vector();
     if (matches.empty()) return;
     transaction<Char> t(model_, history_);
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-      t.erase_characters(*it);
-      t.insert_characters(it->start, replacement);
+    string_type text;
+    for (std::size_t last = matches.size(); last > 0;) {
+      std::size_t first = last - 1;
+      while (first > 0 && matches[first - 1].end.line == matches[first].start.line)
+        --first;
+      text.clear();
+      for (std::size_t k = first; k < last; ++k) {
+        if (k > first)
+          impl::for_each_chunk(model_, {matches[k - 1].end, matches[k].start},
+                               [&](string_view_type chunk) { text.append(chunk); });
+        text.append(replacement);
+      }
+      const range stretch{matches[first].start, matches[last - 1].end};
+      t.erase_characters(stretch);
+      t.insert_characters(stretch.start, string_view_type(text));
+      last = first;
     }
   }
 
@@ -380,15 +399,6 @@ class std_edit_controller : public std_selection_controller<Char> {
     return use_spaces_ ? string_type(tab_width_, Char(' ')) : string_type(1, Char('\t'));
   }
 
-  // Where a position lands after the range was erased.
-  static position map_erase(position p, const range& erased) {
-    if (p <= erased.start) return p;
-    if (p <= erased.end) return erased.start;
-    if (p.line == erased.end.line)
-      return {erased.start.line, p.column - erased.end.column + erased.start.column};
-    return {p.line - (erased.end.line - erased.start.line), p.column};
-  }
-
   // Typing '}' on a blank line removes one indentation level relative to the block above.
   void outdent_before_closing_brace() {
     if (this->has_selection()) return;
@@ -440,8 +450,8 @@ class std_edit_controller : public std_selection_controller<Char> {
       select_range(era->range);
       delete_chars(era->range);
     } else if (auto* rep = dynamic_cast<replace_modification<Char>*>(&m)) {
-      select_range(rep->range);
-      delete_chars(rep->range);
+      select_range(rep->old_range());
+      delete_chars(rep->old_range());
       insert_chars(rep->range.start, rep->new_chars);
     } else if (auto* group = dynamic_cast<modification_group*>(&m)) {
       for (auto& item : group->items)

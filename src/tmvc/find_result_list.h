@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tmvc/position.h"
+#include "tmvc/text_change.h"
 
 namespace tmvc {
 
@@ -101,18 +102,14 @@ class find_result_list {
     gap_begin_ += items.size();
   }
 
-  // The matches behind the latest splice stood in the text before an edit that turned the
-  // position old_end into new_end; they all lie after old_end. Moves them into the new text.
-  void shift_tail(position old_end, position new_end) {
-    const std::uint64_t lines = new_end.line - old_end.line;  // modular: may go down
+  // The matches behind the latest splice stood in the text before the change; they all lie at
+  // or after its old end. Moves them into the new text.
+  void shift_tail(const text_change& change) {
+    const std::uint64_t lines = change.new_end.line - change.old_end.line;  // modular: may go down
     for (size_type i = gap_end_; i < data_.size(); ++i) {
       range r = shifted(data_[i], tail_lines_);
-      if (r.start.line != old_end.line) break;
-      const auto move = [&](position p) {
-        return p.line == old_end.line
-                   ? position{new_end.line, p.column - old_end.column + new_end.column}
-                   : position{p.line + lines, p.column};
-      };
+      if (r.start.line != change.old_end.line) break;
+      const auto move = [&](position p) { return map_position(p, change, edge_bias::after); };
       r = {move(r.start), move(r.end)};
       data_[i] = shifted(r, std::uint64_t{0} - (tail_lines_ + lines));
     }

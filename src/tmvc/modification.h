@@ -39,6 +39,12 @@ template <class Char>
 struct replace_modification : range_modification {
   replace_modification(tmvc::range r, std::vector<Char> old_c, std::vector<Char> new_c)
       : range_modification(r), old_chars(std::move(old_c)), new_chars(std::move(new_c)) {}
+  // Where the old characters stood: on the same line, from the same place. Their number may
+  // differ from that of the new ones (an overwrite past the line end writes more, one over a
+  // surrogate pair fewer).
+  tmvc::range old_range() const {
+    return {range.start, {range.start.line, range.start.column + old_chars.size()}};
+  }
   std::vector<Char> old_chars;
   std::vector<Char> new_chars;
 };

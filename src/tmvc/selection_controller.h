@@ -13,6 +13,7 @@
 #include "tmvc/selection_model.h"
 #include "tmvc/simple_text_model.h"
 #include "tmvc/text_algorithms.h"
+#include "tmvc/text_change.h"
 #include "tmvc/text_search.h"
 
 namespace tmvc {
@@ -56,15 +57,15 @@ class std_selection_controller : public single_edit_controller<Char> {
       : single_edit_controller<Char>(selection), model_(model) {
     inserted_ = model_.after_inserted.connect([this](const range& r) {
       remembered_column_ = 0;
-      search_.update(model_, r.start, r.start, r.end);
+      search_.update(model_, text_change::insertion(r));
     });
     erased_ = model_.after_erased.connect([this](const range& r) {
       remembered_column_ = 0;
-      search_.update(model_, r.start, r.end, r.start);
+      search_.update(model_, text_change::erasure(r));
     });
     replaced_ = model_.after_replaced.connect([this](const range& r) {
       remembered_column_ = 0;
-      search_.update(model_, r.start, r.end, r.end);
+      search_.update(model_, {r.start, r.end, r.end});
     });
   }
   std_selection_controller(const std_selection_controller&) = delete;
@@ -91,31 +92,19 @@ class std_selection_controller : public single_edit_controller<Char> {
     return p.column < model_.line_size(p.line) && impl::is_word_char(model_.char_at(p));
   }
 
-  // --- character moves ---
+  // --- character moves: a surrogate pair is one character ---
   void do_left(bool control, bool shift, bool /*alt*/, suggestion suggested = std::nullopt) {
     remembered_column_ = 0;
     if (suggested) return move_to(*suggested, shift);
     if (control) return move_prev_word(shift);
-    position p = pos();
-    if (p.column > 0) {
-      --p.column;
-    } else if (p.line > 0) {
-      p = {p.line - 1, model_.line_size(p.line - 1)};
-    }
-    move_to(p, shift);
+    move_to(prev_char_pos(model_, pos()), shift);
   }
 
   void do_right(bool control, bool shift, bool /*alt*/, suggestion suggested = std::nullopt) {
     remembered_column_ = 0;
     if (suggested) return move_to(*suggested, shift);
     if (control) return move_next_word(shift);
-    position p = pos();
-    if (p.column < model_.line_size(p.line)) {
-      ++p.column;
-    } else if (p.line + 1 < model_.lines_size()) {
-      p = {p.line + 1, 0};
-    }
-    move_to(p, shift);
+    move_to(next_char_pos(model_, pos()), shift);
   }
 
   void do_up(bool, bool shift, bool, suggestion suggested = std::nullopt) {
@@ -256,22 +245,28 @@ class std_selection_controller : public single_edit_controller<Char> {
     this->select_text_impl(anchor, pos);
   }
 
-  // --- mouse ---
+  // --- mouse: a position inside a surrogate pair stands in front of the pair ---
   void do_mouse_press(position p, bool, bool) {
+    p = snap_out_of_pair(model_, p, false);
     mouse_selecting_ = true;
     remembered_column_ = 0;
     this->select_text_impl(p, p);
   }
 
   void do_mouse_move(position p, bool, bool) {
+    check_position(model_, p);
     if (!mouse_selecting_) return;
     remembered_column_ = 0;
     move_to(p, true);
   }
 
-  void do_mouse_release(position, bool, bool) { mouse_selecting_ = false; }
+  void do_mouse_release(position p, bool, bool) {
+    check_position(model_, p);
+    mouse_selecting_ = false;
+  }
 
   void do_mouse_double_click(position p, bool, bool) {
+    p = snap_out_of_pair(model_, p, false);
     mouse_selecting_ = true;
     remembered_column_ = 0;
     const std::uint64_t size = model_.line_size(p.line);

@@ -6,11 +6,15 @@
 #include <boost/signals2/signal.hpp>
 
 #include "tmvc/position.h"
+#include "tmvc/position_checks.h"
 #include "tmvc/simple_text_model.h"
+#include "tmvc/text_algorithms.h"
+#include "tmvc/text_change.h"
 
 namespace tmvc {
 
-// One caret and one anchor that follow the text through the model's late signals.
+// One caret and one anchor that follow the text through the model's late signals. Neither
+// ever stands inside a surrogate pair.
 template <class Char>
 class simple_single_selection_model {
  public:
@@ -32,8 +36,16 @@ class simple_single_selection_model {
   bool move_pos_after_insert() const { return move_pos_after_insert_; }
   void set_move_pos_after_insert(bool value) { move_pos_after_insert_ = value; }
 
-  // The anchor comes first. Emits `changed` once when either differs.
+  // The anchor comes first. Emits `changed` once when either differs. A position past the end
+  // of the text throws std::out_of_range and changes nothing. An end inside a surrogate pair
+  // moves out of it: a caret in front of the pair, a selection end so that the selection
+  // takes the whole pair.
   void set_pos_and_anchor(position anchor, position pos) {
+    check_position(model_, anchor);
+    check_position(model_, pos);
+    const bool forward = anchor < pos;
+    anchor = snap_out_of_pair(model_, anchor, !forward && anchor != pos);
+    pos = snap_out_of_pair(model_, pos, forward);
     if (anchor == anchor_ && pos == pos_) return;
     anchor_ = anchor;
     pos_ = pos;
@@ -46,10 +58,8 @@ class simple_single_selection_model {
  private:
   void follow_insert(const range& r) {
     const position s = r.start;
-    const position e = r.end;
     const auto shift = [&](position p) {
-      return p.line == s.line ? position{e.line, p.column - s.column + e.column}
-                              : position{p.line + e.line - s.line, p.column};
+      return map_position(p, text_change::insertion(r), edge_bias::after);
     };
     position pos = pos_;
     position anchor = anchor_;
@@ -67,8 +77,7 @@ class simple_single_selection_model {
     const position s = r.start;
     const position e = r.end;
     const auto shift = [&](position p) {
-      return p.line == e.line ? position{s.line, p.column - e.column + s.column}
-                              : position{p.line - (e.line - s.line), p.column};
+      return map_position(p, text_change::erasure(r), edge_bias::before);
     };
     position pos = pos_;
     position anchor = anchor_;

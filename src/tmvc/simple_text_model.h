@@ -13,16 +13,22 @@ namespace tmvc {
 template <class Char>
 class basic_simple_text_model : public text_model_signals, public basic_simple_text_data<Char> {
  public:
-  basic_simple_text_model() = default;
+  explicit basic_simple_text_model(
+      std::size_t chunk_lines = basic_simple_text_data<Char>::default_chunk_lines)
+      : basic_simple_text_data<Char>(chunk_lines) {}
   basic_simple_text_model(const basic_simple_text_model&) = delete;
   basic_simple_text_model& operator=(const basic_simple_text_model&) = delete;
 };
+
+// The protocols check positions and ranges before they signal anything: a bad one throws
+// std::out_of_range (see basic_simple_text_data) and no listener hears of it.
 
 // Insert protocol: before_insert from inside the storage insert, then after_inserted and
 // after_inserted_late. Empty characters change and emit nothing.
 template <class Char>
 range model_insert(basic_simple_text_model<Char>& model, position p,
                    std::basic_string_view<Char> chars) {
+  model.check(p);
   if (chars.empty()) return {p, p};
   const range r = model.insert(p, chars, [&](const range& future) { model.before_insert(future); });
   model.after_inserted(r);
@@ -40,6 +46,7 @@ range model_insert(basic_simple_text_model<Char>& model, position p,
 // coordinates it had before the erase.
 template <class Char>
 void model_erase(basic_simple_text_model<Char>& model, const range& r) {
+  model.check(r);
   if (r.empty()) return;
   const range erased = r;
   model.before_erase(erased);
@@ -53,6 +60,7 @@ void model_erase(basic_simple_text_model<Char>& model, const range& r) {
 template <class Char>
 void model_replace(basic_simple_text_model<Char>& model, position p,
                    std::basic_string_view<Char> chars) {
+  model.check_overwrite(p, chars);
   if (chars.empty()) return;
   const range r{p, {p.line, p.column + chars.size()}};
   model.before_replace(r);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tmvc/position.h"
+#include "tmvc/position_checks.h"
 
 namespace tmvc {
 
@@ -26,7 +27,7 @@ position end_of_text(const Model& m) {
 // Moves a position back by n characters (a line end counts as one), stopping at (0, 0).
 template <class Model>
 position retreat_pos(const Model& m, position p, std::uint64_t n) {
-  p.column = std::min<std::uint64_t>(p.column, m.line_size(p.line));
+  check_position(m, p);
   while (n > 0) {
     if (p.column >= n) {
       p.column -= n;
@@ -44,10 +45,11 @@ position retreat_pos(const Model& m, position p, std::uint64_t n) {
 template <class Model, class Sink>
 void for_each_chunk(const Model& m, const range& r, Sink&& sink) {
   using char_type = typename Model::char_type;
+  check_range(m, r);
   for (std::uint64_t line = r.start.line; line <= r.end.line; ++line) {
     const std::uint64_t size = m.line_size(line);
-    const std::uint64_t from = line == r.start.line ? std::min(r.start.column, size) : 0;
-    const std::uint64_t to = line == r.end.line ? std::min(r.end.column, size) : size;
+    const std::uint64_t from = line == r.start.line ? r.start.column : 0;
+    const std::uint64_t to = line == r.end.line ? r.end.column : size;
     if constexpr (has_line_view<Model>) {
       if (to > from) sink(m.line_view(line).substr(from, to - from));
     } else {
@@ -69,7 +71,7 @@ void for_each_chunk(const Model& m, const range& r, Sink&& sink) {
 // past the end of the text stops at the end.
 template <class Model>
 position advance_pos(const Model& m, position p, std::uint64_t n) {
-  p.column = std::min<std::uint64_t>(p.column, m.line_size(p.line));
+  check_position(m, p);
   while (n > 0) {
     const std::uint64_t size = m.line_size(p.line);
     if (size - p.column >= n) {
@@ -97,6 +99,7 @@ std::uint64_t characters_count(const Model& m, const range& r) {
 template <class Model>
 std::basic_string<typename Model::char_type> characters_str(const Model& m, const range& r) {
   std::basic_string<typename Model::char_type> out;
+  check_range(m, r);
   if (r.empty()) return out;
   out.reserve(characters_count(m, r));
   impl::for_each_chunk(m, r, [&](auto chunk) { out.append(chunk); });
@@ -106,11 +109,62 @@ std::basic_string<typename Model::char_type> characters_str(const Model& m, cons
 template <class Model>
 std::vector<typename Model::char_type> characters_vector(const Model& m, const range& r) {
   std::vector<typename Model::char_type> out;
+  check_range(m, r);
   if (r.empty()) return out;
   out.reserve(characters_count(m, r));
   impl::for_each_chunk(m, r,
                        [&](auto chunk) { out.insert(out.end(), chunk.begin(), chunk.end()); });
   return out;
+}
+
+// --- surrogate pairs ---
+// Columns count UTF-16 units, but the caret, a selection end and every edit the user makes
+// stand outside a surrogate pair, never between its two halves.
+
+namespace impl {
+
+template <class Char>
+constexpr bool is_high_surrogate(Char c) {
+  return sizeof(Char) == 2 && c >= Char(0xD800) && c <= Char(0xDBFF);
+}
+template <class Char>
+constexpr bool is_low_surrogate(Char c) {
+  return sizeof(Char) == 2 && c >= Char(0xDC00) && c <= Char(0xDFFF);
+}
+
+}  // namespace impl
+
+// Whether p stands between the two halves of a surrogate pair.
+template <class Model>
+bool splits_surrogate_pair(const Model& m, position p) {
+  check_position(m, p);
+  return p.column > 0 && p.column < m.line_size(p.line) &&
+         impl::is_high_surrogate(m.char_at({p.line, p.column - 1})) &&
+         impl::is_low_surrogate(m.char_at(p));
+}
+
+// p, or when it stands inside a surrogate pair, the place in front of the pair (or behind it
+// when `forward`).
+template <class Model>
+position snap_out_of_pair(const Model& m, position p, bool forward) {
+  if (!splits_surrogate_pair(m, p)) return p;
+  return {p.line, forward ? p.column + 1 : p.column - 1};
+}
+
+// The place one character after p: behind a whole surrogate pair, or at the start of the next
+// line from a line end; p itself at the end of the text.
+template <class Model>
+position next_char_pos(const Model& m, position p) {
+  const position next = advance_pos(m, p, 1);
+  return next.line == p.line ? snap_out_of_pair(m, next, true) : next;
+}
+
+// The place one character before p: in front of a whole surrogate pair, or at the end of the
+// previous line from a line start; p itself at (0, 0).
+template <class Model>
+position prev_char_pos(const Model& m, position p) {
+  const position prev = impl::retreat_pos(m, p, 1);
+  return prev.line == p.line ? snap_out_of_pair(m, prev, false) : prev;
 }
 
 }  // namespace tmvc

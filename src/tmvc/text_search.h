@@ -12,6 +12,7 @@
 #include "tmvc/position.h"
 #include "tmvc/simple_text_data.h"
 #include "tmvc/text_algorithms.h"
+#include "tmvc/text_change.h"
 
 namespace tmvc {
 
@@ -62,8 +63,10 @@ class text_search {
 
   // The text changed on [start, new_end) where [start, old_end) stood before (an insert has
   // old_end == start, an erase new_end == start, an overwrite both equal).
-  void update(const data_type& data, position start, position old_end, position new_end) {
+  void update(const data_type& data, const text_change& change) {
     if (!active()) return;
+    const position start = change.start;
+    const position new_end = change.new_end;
     // Attempts before `from` read nothing at or after `start`, so they are unchanged.
     const position from = impl::retreat_pos(data, start, text_.size() + 1);
     const std::size_t kept = results_.lower_bound_start(from);
@@ -71,9 +74,7 @@ class text_search {
     if (kept > 0 && results_[kept - 1].end > resume) resume = results_[kept - 1].end;
 
     const auto to_old = [&](position p) {
-      return p.line == new_end.line
-                 ? position{old_end.line, p.column - new_end.column + old_end.column}
-                 : position{p.line - new_end.line + old_end.line, p.column};
+      return map_position(p, change.inverse(), edge_bias::after);
     };
     // Behind the changed stretch the scan falls back into step with the old one at the first
     // place that both scans visit; from there the old matches hold, moved by the edit.
@@ -89,7 +90,7 @@ class text_search {
     });
     results_.splice(kept, tail, fresh);
 
-    if (old_end != new_end) results_.shift_tail(old_end, new_end);
+    if (change.old_end != new_end) results_.shift_tail(change);
   }
 
  private:

@@ -34,7 +34,9 @@ class transaction {
     if (group_ && !group_->items.empty()) history_->add(std::move(group_));
   }
 
+  // Both check their positions first (std::out_of_range, nothing changes).
   range insert_characters(position p, std::basic_string_view<Char> chars) {
+    model_->check(p);
     if (chars.empty()) return {p, p};
     const range r = model_insert(*model_, p, chars);
     group_->items.push_back(std::make_unique<insert_modification<Char>>(
@@ -46,6 +48,7 @@ class transaction {
   }
 
   void erase_characters(const range& r) {
+    model_->check(r);
     if (r.empty()) return;
     auto chars = characters_vector(*model_, r);
     model_erase(*model_, r);

@@ -2,6 +2,11 @@
 
 namespace varnex::ui {
 
+QEvent::Type callback_event::event_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
 ui_application::ui_application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 ui_application::~ui_application() = default;
@@ -11,7 +16,7 @@ void ui_application::post(const std::function<void()>& function) {
 }
 
 bool ui_application::event(QEvent* e) {
-  if (e->type() == callback_event::event_type) {
+  if (e->type() == callback_event::event_type()) {
     static_cast<callback_event*>(e)->run();
     return true;
   }

@@ -9,10 +9,11 @@ namespace varnex::ui {
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
 class callback_event : public QEvent {
  public:
-  static constexpr QEvent::Type event_type = QEvent::User;
+  // Registered with Qt once, so that no other event of a user type is taken for this one.
+  static QEvent::Type event_type();
 
   explicit callback_event(std::function<void()> function)
-      : QEvent(event_type), function_(std::move(function)) {}
+      : QEvent(event_type()), function_(std::move(function)) {}
 
   void run() const {
     if (function_) function_();

@@ -28,6 +28,10 @@ TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
       {u"insert_text", uR"({"position":{"line":-5,"column":0,"line2":9},"text":""})",
        u"insert -5:0 "},
       {u"insert_text", u"{}", u"missing parameter 'position'"},
+      // A repeated key keeps its first value, in nested objects too.
+      {u"insert_text",
+       uR"({"text":"first","position":{"line":1,"column":2,"line":7},"text":"second"})",
+       u"insert 1:2 first"},
       {u"insert_text", u"{" + at + u"}", u"missing parameter 'text'"},
       {u"insert_text", uR"({"Position":{"line":1,"column":2},"text":"x"})",
        u"missing parameter 'position'"},

@@ -148,3 +148,62 @@ TEST_F(event_queue_test, destruction_deletes_pending_operations_and_late_deliver
   backend->delayed[0].second();
   EXPECT_TRUE(ran.empty());
 }
+
+TEST_F(event_queue_test, handles_may_be_reset_or_destroyed_after_their_queue) {
+  operation_handle pending = queue->post_action([&] { ran.push_back(1); });
+  operation_handle delayed = queue->post_action_delayed(5ms, [&] { ran.push_back(2); });
+  operation_handle done = queue->post_action([&] { ran.push_back(3); });
+  operation_handle cancelled = queue->post_action([&] { ran.push_back(4); });
+  cancelled.get()->cancel();
+  ASSERT_EQ(backend->run_all(), 3);
+  ASSERT_EQ(ran, (std::vector<int>{1, 3}));
+  operation_handle late = queue->post_action([&] { ran.push_back(5); });
+
+  queue.reset();
+  // The queue is gone: every call a holder can still make is harmless, nothing runs.
+  late.get()->cancel();
+  pending.reset();
+  done.reset();
+  backend->run_all();
+  backend->delayed[0].second();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  // `delayed` and `cancelled` are destroyed at the end of the test, after the queue.
+}
+
+TEST_F(event_queue_test, action_that_destroys_its_queue_leaves_nothing_to_touch) {
+  // As when an action closes the object that owns the queue.
+  operation_handle kept;
+  kept = queue->post_action([&] {
+    queue.reset();
+    ran.push_back(1);
+  });
+  operation_handle second = queue->post_action([&] {
+    ran.push_back(2);  // never runs: its queue is gone before its delivery
+  });
+  backend->run_all();
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+  kept.reset();
+
+  // The same with the handle dropped inside the action before the queue goes.
+  queue.emplace(std::make_unique<varnex::test::manual_event_queue_impl>(backend));
+  operation_handle self;
+  self = queue->post_action([&] {
+    self.reset();
+    queue.reset();
+    ran.push_back(3);
+  });
+  backend->run_all();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
+
+TEST_F(event_queue_test, action_captures_live_until_the_action_returns) {
+  // The queue destroyed inside the action must not destroy the running action itself.
+  auto token = std::make_shared<int>(7);
+  operation_handle kept = queue->post_action([&, token] {
+    queue.reset();
+    ran.push_back(*token);  // the capture is still there
+  });
+  backend->run_all();
+  EXPECT_EQ(ran, (std::vector<int>{7}));
+  EXPECT_EQ(token.use_count(), 1) << "the action went when it returned";
+}

@@ -265,3 +265,62 @@ TEST_F(http_client_test, requests_are_deleted_before_the_back_end) {
   }
   EXPECT_EQ(order->events, (std::vector<std::string>{"request", "request", "back end"}));
 }
+
+TEST_F(http_client_test, handles_may_be_reset_or_destroyed_after_their_client) {
+  operation_handle in_flight = start_recorded();
+  operation_handle completed = start_recorded();
+  operation_handle cancelled = start_recorded();
+  log_->report_cancel_at_once = false;
+  cancelled.get()->cancel();  // cancelled, its report not yet in
+  log_->respond(1, {200, {}, "ok"});
+  ASSERT_EQ(results_.size(), 1u);
+
+  client_.reset();
+  EXPECT_TRUE(log_->back_end_destroyed);
+  for (const auto& call : log_->calls)
+    EXPECT_TRUE(call.destroyed) << "the back-end requests go with the client";
+  // The client is gone: every call a holder can still make is harmless, nothing runs.
+  in_flight.get()->cancel();
+  static_cast<http_request*>(in_flight.get())->set_completion_handler([this](const auto&) {
+    results_.push_back(async_result<http_response>::failure(u"must not run"));
+  });
+  in_flight.reset();
+  completed.reset();
+  EXPECT_EQ(results_.size(), 1u);
+  // `cancelled` is destroyed at the end of the test, after the client.
+}
+
+TEST_F(http_client_test, handler_that_destroys_its_client_leaves_nothing_to_touch) {
+  // As when a reply closes the object that owns the client.
+  operation_handle kept = start_recorded([this] { client_.reset(); });
+  log_->respond(0, {200, {}, "ok"});
+  EXPECT_EQ(results_.size(), 1u);
+  EXPECT_TRUE(log_->back_end_destroyed);
+  kept.reset();
+
+  // The same with the handle dropped inside the handler before the client goes.
+  client_ = std::make_unique<http_client>(std::make_unique<recording_http_client_impl>(log_));
+  operation_handle self;
+  self = start_recorded([this, &self] {
+    self.reset();
+    client_.reset();
+  });
+  log_->respond(1, {200, {}, "ok"});
+  EXPECT_EQ(results_.size(), 2u);
+}
+
+TEST_F(http_client_test, logged_urls_carry_no_user_name_or_password) {
+  varnex::test::log_capture capture("http");
+  for (const char* url : {"https://ann:hunter2@cloud.example/api/me",
+                          "https://ann%40b.example:p%40ss@cloud.example:8443/api/me?x=@y",
+                          "http://127.0.0.1@192.0.2.1/api"}) {
+    operation_handle handle = start(url);
+    log_->fail(log_->calls.size() - 1, u"Connection refused");
+  }
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "error response error https://cloud.example/api/me: Connection refused\n");
+  EXPECT_EQ(lines[1],
+            "error response error https://cloud.example:8443/api/me?x=@y: Connection refused\n");
+  EXPECT_EQ(lines[2], "error response error http://192.0.2.1/api: Connection refused\n");
+}

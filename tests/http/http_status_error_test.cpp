@@ -98,3 +98,24 @@ TEST(http_status_error_test, generic_text_cuts_the_body_after_1000_units) {
     umlauts += "ä";
   EXPECT_EQ(message(500, umlauts), generic + u"500:\n\n" + wstring(1000, u'ä') + u"...");
 }
+
+TEST(http_status_error_test, the_cut_never_splits_a_surrogate_pair) {
+  // U+1F600 is two units; at units 999 and 1000 the cut would leave its high half alone.
+  const std::string body = std::string(999, 'x') + "\xF0\x9F\x98\x80" + "tail";
+  EXPECT_EQ(message(502, body), generic + u"502:\n\n" + wstring(999, u'x') + u"...");
+  // Ending at unit 1000 the pair fits whole.
+  const std::string fits = std::string(998, 'x') + "\xF0\x9F\x98\x80" + "tail";
+  EXPECT_EQ(message(502, fits), generic + u"502:\n\n" + wstring(998, u'x') + u"\U0001F600...");
+}
+
+TEST(http_status_error_test, replies_nested_deeper_than_512_levels_are_not_read) {
+  const auto nested = [](std::size_t depth) {
+    return R"({"message":"from the service","x":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}";
+  };
+  EXPECT_EQ(message(500, nested(511)), u"from the service");  // 512 levels with the object
+  const wstring refused = generic + u"500:\n\nJSON nested deeper than 512 levels";
+  EXPECT_EQ(message(500, nested(512)), refused);
+  EXPECT_EQ(message(500, nested(100000)), refused);
+  EXPECT_EQ(message(500, std::string(100000, '{')), refused);
+}

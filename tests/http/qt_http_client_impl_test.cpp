@@ -1,10 +1,12 @@
 #include "http/qt_http_client_impl.h"
 
+#include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "event_wait.h"
 #include "http/http_client.h"
 #include "http_test_server.h"
+#include "log_capture.h"
 
 using ::testing::HasSubstr;
 using varnex::wstring;
@@ -140,10 +143,31 @@ TEST_F(qt_http_test, repeated_response_headers_arrive_once) {
   EXPECT_EQ(result.value().headers.count("x-case"), 0u) << "names as the server sent them";
 }
 
+TEST_F(qt_http_test, header_values_arrive_whole_past_a_zero_byte) {
+  http_test_reply reply = http_test_reply::with_status(200, "x");
+  reply.headers = {{"X-Zero", std::string("before\0after", 12)}, {"X-Plain", "v"}};
+  server_.enqueue(reply);
+  const result_type result = run(http_request_type::get, server_.url("/"));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value().headers.at("X-Zero"), std::string("before\0after", 12));
+  EXPECT_EQ(result.value().headers.at("X-Plain"), "v");
+}
+
 TEST_F(qt_http_test, unreachable_server_is_a_failure) {
   const result_type result = run(http_request_type::get, http_test_server::refused_url("/api/me"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), u"Connection refused");
+}
+
+TEST_F(qt_http_test, failures_are_logged_without_the_user_name_or_password) {
+  varnex::test::log_capture capture("http");
+  const std::string plain = http_test_server::refused_url("/api/me");  // http://127.0.0.1:...
+  std::string url = plain;
+  url.insert(std::string("http://").size(), "ann:hunter2@");
+  EXPECT_FALSE(run(http_request_type::get, url).ok());
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "error response error " + plain + ": Connection refused\n");
 }
 
 TEST_F(qt_http_test, transfer_cut_after_the_status_is_a_failure_not_a_short_body) {
@@ -290,6 +314,44 @@ TEST_F(qt_http_test, plain_http_to_another_host_is_refused_before_sending) {
   EXPECT_FALSE(out.has_value());
 }
 
+TEST_F(qt_http_test, other_schemes_are_refused_before_anything_is_read_or_sent) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath(QStringLiteral("secret.txt")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("local secret");
+  file.close();
+  const std::string file_url = QUrl::fromLocalFile(file.fileName()).toString().toStdString();
+  const std::string ftp_url = "ftp://127.0.0.1:" + std::to_string(server_.port()) + "/x";
+  for (const std::string& url : {file_url, ftp_url}) {
+    SCOPED_TRACE(url);
+    const result_type result = run(http_request_type::get, url);
+    ASSERT_FALSE(result.ok());
+    const std::string error(result.error().begin(), result.error().end());
+    EXPECT_THAT(error, HasSubstr("Refused to send a request"));
+    EXPECT_THAT(error, HasSubstr("use an https address"));
+  }
+  varnex::test::process_pending_events();
+  EXPECT_EQ(server_.connection_count(), 0u);
+}
+
+TEST_F(qt_http_test, handles_may_be_reset_after_their_client) {
+  http_test_reply held = http_test_reply::with_status(200, "late");
+  held.delay = std::chrono::minutes(10);  // never waited for: the client goes first
+  server_.enqueue(held);
+  std::optional<result_type> in_flight, done;
+  operation_handle slow = start(http_request_type::get, server_.url("/slow"), in_flight);
+  ASSERT_TRUE(process_events_until([&] { return server_.request_count() == 1; }));
+  operation_handle finished = start(http_request_type::get, server_.url("/fast"), done);
+  ASSERT_TRUE(process_events_until([&] { return done.has_value(); }));
+
+  client_.reset();
+  slow.reset();
+  finished.reset();
+  varnex::test::process_pending_events();
+  EXPECT_FALSE(in_flight.has_value());
+}
+
 TEST(qt_http_url_refusal_test, plain_http_to_other_hosts_and_dot_segments) {
   // Checked without sending anything: the suite talks to 127.0.0.1 only.
   const std::pair<const char*, bool> rows[] = {
@@ -314,6 +376,16 @@ TEST(qt_http_url_refusal_test, plain_http_to_other_hosts_and_dot_segments) {
       {"https://cloud.penlark.example/api/api/chat//log", false},  // an empty id is kept
       {"https://cloud.penlark.example/api/api/chat/..x/log", false},
       {"https://cloud.penlark.example/api/api/chat/a%2F..%2Fb/log", false},
+      // Only https, and http to this computer: every other scheme, or none, is refused.
+      {"file:///etc/passwd", true},
+      {"FILE://localhost/etc/passwd", true},
+      {"ftp://127.0.0.1/api", true},
+      {"ws://127.0.0.1/api", true},
+      {"data:,hello", true},
+      {"qrc:/api", true},
+      {"localhost:8080/api", true},  // "localhost" is the scheme here
+      {"/api/me", true},
+      {"", true},
   };
   for (const auto& [url, refused] : rows) {
     SCOPED_TRACE(url);
@@ -391,4 +463,18 @@ TEST_F(qt_http_test, untrusted_certificate_is_a_failure_and_nothing_is_sent) {
   ASSERT_FALSE(result.ok());
   EXPECT_THAT(std::string(result.error().begin(), result.error().end()), HasSubstr("SSL"));
   EXPECT_TRUE(received.isEmpty()) << "no byte of the request crossed an untrusted connection";
+}
+
+TEST_F(qt_http_test, handler_may_destroy_the_client) {
+  // As when a reply closes the object that owns the client, inside the reply's own signal.
+  std::optional<result_type> out;
+  operation_handle handle = client_->request(http_request_type::get, server_.url("/a"), {}, {});
+  static_cast<http_request*>(handle.get())->set_completion_handler([&](const result_type& r) {
+    out = r;
+    client_.reset();
+  });
+  ASSERT_TRUE(process_events_until([&] { return out.has_value(); }));
+  handle.reset();
+  varnex::test::process_pending_events();
+  EXPECT_TRUE(out->ok());
 }

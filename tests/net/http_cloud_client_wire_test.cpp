@@ -225,3 +225,19 @@ TEST_F(cloud_wire_test, a_tool_calling_exchange) {
     ]
 })");
 }
+
+TEST_F(cloud_wire_test, replies_nested_too_deeply_are_refused_before_they_are_read) {
+  // About 200 KB each: a tool call's arguments and the user's settings nested 100,000 levels.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  on("POST /api/api/chat/c1/message_ex",
+     http_test_reply::json(200, R"({"type":"tool_call","toolName":"t","callId":"c",)"
+                                R"("arguments":)" +
+                                    deep + "}"));
+  on("GET /api/api/me", http_test_reply::json(200, R"({"user":{"id":1},"settings":)" + deep + "}"));
+  const std::string refused = "error: JSON nested deeper than 512 levels";
+  EXPECT_EQ(run<cloud::tools_message_response>([&](auto done) {
+              return cloud_.send_ex_message(u"c1", u"Hi", u"", ordered_json::array(), false, done);
+            }),
+            refused);
+  EXPECT_EQ(run<cloud::user_info>([&](auto done) { return cloud_.get_me(done); }), refused);
+}

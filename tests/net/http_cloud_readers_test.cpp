@@ -59,6 +59,20 @@ TEST(http_cloud_readers_test, parse_body_is_strict) {
   EXPECT_EQ(*rest::parse_body("[1]"), json::array({1}));
 }
 
+TEST(http_cloud_readers_test, parse_body_refuses_nesting_deeper_than_512_levels) {
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  EXPECT_TRUE(rest::parse_body(nested(512)).has_value());
+  const std::string deep_arguments = R"({"type":"tool_call","arguments":)" +
+                                     std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& body : {nested(513), deep_arguments, std::string(100000, '{')}) {
+    const auto result = rest::parse_body(body);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "JSON nested deeper than 512 levels");
+  }
+}
+
 TEST(http_cloud_readers_test, failure_texts_of_the_readers) {
   struct row {
     const char* reader;

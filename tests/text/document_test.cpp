@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "document_fixture.h"
+#include "tmvc/text_algorithms.h"
 
 namespace penlark_test {
 namespace {
@@ -268,6 +272,159 @@ TEST_F(document, context_menu_entries) {
   }
   EXPECT_EQ(codes, (std::vector<int>{4, 5, -1, 2, 0, 3, -1, 1}));
   EXPECT_EQ(static_cast<int>(type::undo), 4);
+}
+
+// Every entry point that takes a position or a range checks it: a line or column past the end,
+// or a range whose end comes before its start, throws std::out_of_range before anything is
+// read, changed, signalled or recorded.
+TEST_F(document, bad_positions_and_ranges_throw_and_change_nothing) {
+  load({u"abcdef", u"gh"});
+  caret({0, 1}, {0, 2});
+  record();
+  struct row {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<row> rows = {
+      {"char_at past the last line",
+       [&] {
+         (void)doc.char_at({5, 0});
+       }},
+      {"line_size", [&] { (void)doc.line_size(2); }},
+      {"line_view", [&] { (void)doc.line_view(2); }},
+      {"insert past the line end",
+       [&] {
+         doc.insert({0, 10}, u"X");
+       }},
+      {"empty insert past the last line",
+       [&] {
+         doc.insert({2, 0}, u"");
+       }},
+      {"erase of a reversed range",
+       [&] {
+         doc.erase({{0, 4}, {0, 1}});
+       }},
+      {"erase past the end",
+       [&] {
+         doc.erase({{0, 1}, {3, 0}});
+       }},
+      {"empty erase past the end",
+       [&] {
+         doc.erase({{3, 0}, {3, 0}});
+       }},
+      {"overwrite past the line end",
+       [&] {
+         doc.replace({0, 7}, u"X");
+       }},
+      {"empty overwrite past the last line",
+       [&] {
+         doc.replace({2, 0}, u"");
+       }},
+      {"caret and anchor",
+       [&] {
+         doc.set_pos_and_anchor({3, 0}, {0, 0});
+       }},
+      {"caret",
+       [&] {
+         doc.set_pos_move_anchor({0, 99});
+       }},
+      {"caret keeping the anchor",
+       [&] {
+         doc.set_pos_keep_anchor({1, 3});
+       }},
+      {"anchor",
+       [&] {
+         doc.set_anchor_pos({2, 0});
+       }},
+      {"select_text",
+       [&] {
+         doc.select_text({0, 0}, {9, 0});
+       }},
+      {"mouse press",
+       [&] {
+         doc.do_mouse_press({0, 99}, false, false);
+       }},
+      {"mouse move",
+       [&] {
+         doc.do_mouse_move({7, 0}, false, false);
+       }},
+      {"mouse release",
+       [&] {
+         doc.do_mouse_release({7, 0}, false, false);
+       }},
+      {"double click",
+       [&] {
+         doc.do_mouse_double_click({4, 0}, false, false);
+       }},
+      {"transaction erase",
+       [&] {
+         doc.begin_transaction().erase_characters({{1, 2}, {0, 0}});
+       }},
+      {"transaction insert",
+       [&] {
+         doc.begin_transaction().insert_characters({9, 9}, u"X");
+       }},
+      {"advance_pos",
+       [&] {
+         (void)tmvc::advance_pos(doc, {0, 99}, 1);
+       }},
+      {"copy of a reversed range",
+       [&] {
+         (void)tmvc::characters_str(doc, {{0, 4}, {0, 1}});
+       }},
+  };
+  for (const row& r : rows) {
+    EXPECT_THROW(r.call(), std::out_of_range) << r.name;
+    EXPECT_EQ(text(), u"abcdef\ngh") << r.name;
+  }
+  EXPECT_THROW(doc.replace({0, 1}, u"a\nb"), std::invalid_argument);
+  EXPECT_EQ(text(), u"abcdef\ngh");
+  EXPECT_EQ(doc.anchor_pos(), (position{0, 1}));
+  EXPECT_EQ(doc.pos(), (position{0, 2}));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(undo_entries(), 0u);
+  // The document still works.
+  doc.insert({0, 6}, u"!");
+  EXPECT_EQ(text(), u"abcdef!\ngh");
+}
+
+// An exception from a listener in the middle of an edit leaves the batch depth where it was,
+// so later edits still announce text_changed.
+TEST_F(document, an_exception_inside_an_edit_keeps_text_changed_coming) {
+  int changes = 0;
+  boost::signals2::scoped_connection counting = doc.text_changed.connect([&] { ++changes; });
+  const auto heard_after = [&](const std::function<void()>& edit) {
+    changes = 0;
+    edit();
+    return changes;
+  };
+
+  // Overwrite typing, failing between its erase and its insert.
+  load({u"abcd"});
+  doc.do_insert(false, false, false);
+  caret({0, 1});
+  {
+    boost::signals2::scoped_connection failing =
+        doc.after_erased.connect([](const range&) { throw std::runtime_error("listener failed"); });
+    EXPECT_THROW(doc.do_char(u'X'), std::runtime_error);
+  }
+  EXPECT_EQ(heard_after([&] { doc.do_char(u'Y'); }), 1);
+  EXPECT_EQ(heard_after([&] { doc.insert({0, 0}, u"z"); }), 1);
+
+  // Accepting all results, failing in one result's accept.
+  struct failing_result : varnex::text::text_action_result {
+    using text_action_result::text_action_result;
+    bool handle_insert(const tmvc::range&) override { return true; }
+    bool handle_erase(const tmvc::range&) override { return true; }
+    void accept() override { throw std::runtime_error("accept failed"); }
+    void reject() override {}
+  };
+  auto result = std::make_unique<failing_result>(range{{0, 0}, {0, 1}});
+  failing_result* raw = result.get();
+  doc.add_popup(std::move(result));
+  EXPECT_THROW(doc.accept_all(), std::runtime_error);
+  doc.remove_popup(raw);
+  EXPECT_EQ(heard_after([&] { doc.insert({0, 0}, u"z"); }), 1);
 }
 
 }  // namespace

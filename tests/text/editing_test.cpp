@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document_fixture.h"
 
 namespace penlark_test {
@@ -342,6 +344,64 @@ TEST_F(editing, insert_erase_and_replace_operations) {
   doc.undo();
   doc.undo();
   EXPECT_EQ(text(), u"hello");
+}
+
+// Backspace, Delete, their word forms and overwrite typing remove a surrogate pair whole, so
+// no edit of the user's leaves half a pair behind.
+TEST_F(editing, surrogate_pairs_are_deleted_whole) {
+  const std::u16string smile = u"\U0001F600";
+  struct row {
+    const char* name;
+    std::u16string text;
+    position caret;
+    std::function<void(text_document&)> edit;
+    std::u16string expected;
+  };
+  const std::vector<row> rows = {
+      {"backspace",
+       u"a" + smile,
+       {0, 3},
+       [](auto& d) { d.do_backspace(false, false, false); },
+       u"a"},
+      {"delete",
+       u"a" + smile + u"b",
+       {0, 1},
+       [](auto& d) { d.do_delete(false, false, false); },
+       u"ab"},
+      {"delete_", smile, {0, 0}, [](auto& d) { d.delete_(); }, u""},
+      {"cut without a selection", smile + u"b", {0, 0}, [](auto& d) { d.cut(); }, u"b"},
+      {"control backspace",
+       u"x " + smile + smile,
+       {0, 6},
+       [](auto& d) { d.do_backspace(true, false, false); },
+       u"x "},
+      {"control delete",
+       smile + smile + u" y",
+       {0, 0},
+       [](auto& d) { d.do_delete(true, false, false); },
+       u"y"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    load({r.text});
+    caret(r.caret);
+    r.edit(doc);
+    EXPECT_EQ(text(), r.expected);
+    doc.undo();
+    EXPECT_EQ(text(), r.text);
+  }
+
+  // Overwrite typing replaces both halves; one undo puts the pair back.
+  load({u"a" + smile + u"b"});
+  doc.do_insert(false, false, false);
+  caret({0, 1});
+  doc.do_char(u'X');
+  EXPECT_EQ(text(), u"aXb");
+  EXPECT_EQ(doc.pos(), (position{0, 2}));
+  doc.undo();
+  EXPECT_EQ(text(), u"a" + smile + u"b");
+  doc.redo();
+  EXPECT_EQ(text(), u"aXb");
 }
 
 }  // namespace

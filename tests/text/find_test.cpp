@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document_fixture.h"
 
 namespace penlark_test {
@@ -99,6 +101,37 @@ TEST_F(find, matches_follow_typing_and_undo) {
   doc.do_enter(false, false, false);
   doc.paste(u"one one");
   EXPECT_EQ(doc.find_results(), (results{{{0, 0}, {0, 3}}, {{1, 0}, {1, 3}}, {{1, 4}, {1, 7}}}));
+}
+
+// Replacing all matches builds each line that holds matches once: one erase and one insert per
+// line, in the same text as replacing the matches one by one; a match over a line end joins
+// its lines into one stretch. One undo entry takes it all back.
+TEST_F(find, replace_all_edits_each_line_once) {
+  load({u"ab ab ab", u"none", u"ab", u"abab", u"xab", u"ab"});
+  doc.find(u"ab", {});
+  record();
+  doc.replace_all(u"xyz");
+  EXPECT_EQ(text(), u"xyz xyz xyz\nnone\nxyz\nxyzxyz\nxxyz\nxyz");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "before_erase 5,0-5,2"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "before_erase 0,0-0,8"), 1);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& s) { return s.starts_with("before_erase"); }),
+            5);
+  EXPECT_EQ(undo_entries(), 1u);
+  doc.undo();
+  EXPECT_EQ(text(), u"ab ab ab\nnone\nab\nabab\nxab\nab");
+  EXPECT_EQ(doc.find_results().size(), 8u);
+
+  load({u"ab", u"ab", u"ab", u"cd"});
+  doc.find(u"b\na", {});
+  log.clear();
+  doc.replace_all(u"-");
+  EXPECT_EQ(text(), u"a--b\ncd");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& s) { return s.starts_with("before_erase"); }),
+            1);
+  doc.undo();
+  EXPECT_EQ(text(), u"ab\nab\nab\ncd");
 }
 
 }  // namespace

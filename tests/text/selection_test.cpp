@@ -303,5 +303,67 @@ TEST_F(selection, mouse) {
   expect({0, 0}, {0, 9});
 }
 
+// A surrogate pair is one character to the caret: moves step over it whole, and a caret, a
+// selection end or a mouse position never stands between its halves (columns still count
+// UTF-16 units). U+1F600 is the pair D83D DE00.
+TEST_F(selection, surrogate_pairs_are_one_character) {
+  const std::u16string smile = u"\U0001F600";
+  load({u"a" + smile + u"b", smile + smile});
+  caret({0, 3});
+  doc.do_left(false, false, false);
+  expect({0, 1}, {0, 1});
+  doc.do_left(false, false, false);
+  expect({0, 0}, {0, 0});
+  doc.do_right(false, false, false);
+  doc.do_right(false, false, false);
+  expect({0, 3}, {0, 3});
+  caret({0, 1});
+  doc.do_right(false, true, false);
+  expect({0, 1}, {0, 3});
+  caret({1, 4});
+  doc.do_left(false, true, false);
+  expect({1, 4}, {1, 2});
+  // A vertical move that lands inside a pair stands in front of it.
+  caret({0, 3});
+  doc.do_down(false, false, false);
+  expect({1, 2}, {1, 2});
+
+  // Set from outside: a caret goes in front of the pair, a selection end takes the whole pair.
+  caret({0, 2});
+  expect({0, 1}, {0, 1});
+  caret({0, 0}, {0, 2});
+  expect({0, 0}, {0, 3});
+  caret({0, 2}, {0, 0});
+  expect({0, 3}, {0, 0});
+  doc.select_text({1, 1}, {1, 3});
+  expect({1, 0}, {1, 4});
+
+  // The mouse.
+  doc.do_mouse_press({1, 3}, false, false);
+  expect({1, 2}, {1, 2});
+  doc.do_mouse_move({0, 2}, false, false);
+  expect({1, 2}, {0, 1});
+  doc.do_mouse_release({0, 2}, false, false);
+  doc.do_mouse_double_click({1, 1}, false, false);
+  expect({1, 0}, {1, 4});
+
+  // Word moves.
+  load({u"x " + smile + smile + u" y"});
+  caret({0, 0});
+  doc.move_next_word(false);
+  EXPECT_EQ(doc.pos(), (position{0, 2}));
+  doc.move_next_word(false);
+  EXPECT_EQ(doc.pos(), (position{0, 7}));
+  doc.move_prev_word(false);
+  EXPECT_EQ(doc.pos(), (position{0, 2}));
+
+  // An erase that joins the halves of a pair moves the caret out of it.
+  doc.set_plain_text({char16_t(0xD83D), u'x', char16_t(0xDE00)});
+  caret({0, 2});
+  doc.erase({{0, 1}, {0, 2}});
+  EXPECT_EQ(text(), smile);
+  expect({0, 0}, {0, 0});
+}
+
 }  // namespace
 }  // namespace penlark_test

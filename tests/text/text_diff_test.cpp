@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,4 +183,40 @@ TEST(text_diff_test, no_replacement_changes_nothing) {
       u"zeta\ngamma\ngammagamma\neta\namma delta\n\n\rgaalpha beta";
   for (const auto& r : text_diff::compute(a, b))
     EXPECT_NE(a.substr(r.start, r.end - r.start), r.text) << r.start << "-" << r.end;
+}
+
+// A long text rewritten throughout, 30 changed words per 1,000 units: the character search
+// alone would run out of time and hand back one replacement of everything.
+TEST(text_diff_test, a_long_dense_rewrite_comes_out_word_by_word) {
+  std::mt19937 rng(5);
+  const std::vector<wstring> words = {u"the",  u"quick", u"brown", u"fox",        u"caf\u00e9",
+                                      u"over", u"lazy",  u"dog",   u"\U0001F600", u"and",
+                                      u"a",    u"to",    u"its",   u"friend",     u"\u4e2d"};
+  for (const bool lines : {false, true}) {
+    SCOPED_TRACE(lines ? "lines" : "one paragraph");
+    wstring old_text;
+    while (old_text.size() < 100'000) {
+      old_text += words[rng() % words.size()];
+      old_text += lines && rng() % 12 == 0 ? u".\n" : u" ";
+    }
+    wstring new_text = old_text;
+    const std::size_t edits = old_text.size() / 1000 * 30;
+    for (std::size_t e = 0; e < edits; ++e) {
+      const std::size_t at = new_text.find(u' ', rng() % new_text.size());
+      if (at == wstring::npos) continue;
+      const std::size_t end = new_text.find_first_of(u" \n", at + 1);
+      new_text.replace(at + 1, (end == wstring::npos ? new_text.size() : end) - at - 1,
+                       words[rng() % words.size()] + u"s");
+    }
+    const auto rs = text_diff::compute(old_text, new_text);
+    ASSERT_EQ(apply(old_text, rs), new_text);
+    EXPECT_GT(rs.size(), edits / 4);
+    std::size_t longest = 0;
+    for (const auto& r : rs) {
+      longest = std::max<std::size_t>({longest, r.end - r.start, r.text.size()});
+      EXPECT_FALSE(cuts(old_text, r.start));
+      EXPECT_FALSE(cuts(old_text, r.end));
+    }
+    EXPECT_LT(longest, 1'000u);
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,13 @@ namespace penlark_test {
 
 // The engine without the editor document: model, selection, history and edit controller.
 struct engine_parts {
-  tmvc::basic_simple_text_model<char16_t> model;
+  using model_type = tmvc::basic_simple_text_model<char16_t>;
+
+  // Lines per chunk of the line index: tiny chunks make short texts span many chunks.
+  explicit engine_parts(std::size_t chunk_lines = model_type::default_chunk_lines)
+      : model(chunk_lines) {}
+
+  model_type model;
   tmvc::simple_single_selection_model<char16_t> selection{model};
   tmvc::modification_history<char16_t> history;
   tmvc::std_edit_controller<char16_t> controller{model, selection, history};
@@ -24,5 +31,14 @@ struct engine_parts {
     history.redo([this](tmvc::modification& m) { controller.perform_redo(m); });
   }
 };
+
+inline std::string narrow(std::u16string_view s) {
+  return std::string(s.begin(), s.end());
+}
+
+// The line index's chunk sizes that the randomised tests run with: the default, and chunks so
+// small that their texts cross chunk boundaries all the time.
+inline constexpr std::size_t chunk_sizes[] = {
+    tmvc::basic_simple_text_model<char16_t>::default_chunk_lines, 1, 3};
 
 }  // namespace penlark_test

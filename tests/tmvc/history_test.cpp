@@ -156,4 +156,26 @@ TEST(modification_history, replace_entry_restores_the_old_characters) {
   EXPECT_EQ(e.text(), u"aXYd");
 }
 
+// An overwrite that ran past the line end wrote more characters than it replaced: undo and
+// redo each take out exactly what stands there (so every listener is told of a range that
+// exists), and the caret stays in the text.
+TEST(modification_history, replace_past_the_line_end_undoes_and_redoes) {
+  engine e;
+  e.controller.insert_chars({0, 0}, std::u16string_view(u"abc\ndef"));
+  e.controller.replace({0, 2}, std::u16string_view(u"XYZ"));
+  EXPECT_EQ(e.text(), u"abXYZ\ndef");
+  e.undo();
+  EXPECT_EQ(e.text(), u"abc\ndef");
+  std::vector<range> erased;
+  boost::signals2::scoped_connection c =
+      e.model.after_erased.connect([&](const range& r) { erased.push_back(r); });
+  e.redo();
+  EXPECT_EQ(erased, (std::vector<range>{{{0, 2}, {0, 3}}}));
+  EXPECT_EQ(e.text(), u"abXYZ\ndef");
+  EXPECT_EQ(e.selection.pos(), (position{0, 5}));
+  EXPECT_EQ(e.selection.anchor(), (position{0, 5}));
+  e.undo();
+  EXPECT_EQ(e.text(), u"abc\ndef");
+}
+
 }  // namespace

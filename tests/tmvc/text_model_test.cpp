@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "model_signal_log.h"
 #include "tmvc/chunked_vector.h"
-
 #include "tmvc/simple_text_model.h"
 #include "tmvc/text_algorithms.h"
+#include "tmvc/text_change.h"
 
 namespace {
 
@@ -146,10 +149,11 @@ TEST(text_model, multi_line_edits_move_line_handles) {
   EXPECT_EQ(dump(m), u"one\ntwo\nthree\nfour");
 }
 
-// The chunked line index behaves like a plain vector under inserts and erases of any size.
-TEST(chunked_vector, matches_a_vector) {
+// The chunked line index behaves like a plain vector with this chunk target.
+void matches_a_vector(std::size_t target) {
+  SCOPED_TRACE("chunk target " + std::to_string(target));
   std::mt19937 rng(7);
-  tmvc::impl::chunked_vector<int> chunked;
+  tmvc::impl::chunked_vector<int> chunked(target);
   std::vector<int> plain;
   int next = 0;
   for (int step = 0; step < 4000; ++step) {
@@ -184,10 +188,18 @@ TEST(chunked_vector, matches_a_vector) {
   }
 }
 
+// The chunked line index behaves like a plain vector under inserts and erases of any size,
+// with chunks of any size.
+TEST(chunked_vector, matches_a_vector) {
+  for (const std::size_t target : {std::size_t{512}, std::size_t{4}})
+    matches_a_vector(target);
+}
+
 // Many-line texts keep their lines right through multi-line edits.
-TEST(text_model, long_texts_against_a_reference) {
+void long_text_against_a_reference(std::size_t chunk_lines) {
+  SCOPED_TRACE("chunk lines " + std::to_string(chunk_lines));
   std::mt19937 rng(3);
-  model m;
+  model m(chunk_lines);
   std::u16string reference;
   for (int i = 0; i < 5000; ++i)
     reference += u"line " + std::u16string(1, u'a' + static_cast<char16_t>(i % 26)) + u"\n";
@@ -211,6 +223,135 @@ TEST(text_model, long_texts_against_a_reference) {
       reference.erase(a, b - a);
     }
     ASSERT_EQ(dump(m), reference) << "step " << step;
+  }
+}
+
+TEST(text_model, long_texts_against_a_reference) {
+  for (const std::size_t chunk_lines : penlark_test::chunk_sizes)
+    long_text_against_a_reference(chunk_lines);
+}
+
+// Positions past the end and reversed ranges are refused before anything is read, changed or
+// signalled; an overwrite never breaks its line.
+TEST(text_model, bad_positions_and_ranges_throw_and_change_nothing) {
+  model m;
+  load(m, u"abcdef\ngh");
+  recorder rec(m);
+  const std::u16string_view x = u"X";
+  struct row {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<row> rows = {
+      {"char_at past the last line",
+       [&] {
+         (void)m.char_at({5, 0});
+       }},
+      {"char_at at the line end",
+       [&] {
+         (void)m.char_at({1, 2});
+       }},
+      {"line_size past the last line", [&] { (void)m.line_size(2); }},
+      {"line_view past the last line", [&] { (void)m.line_view(2); }},
+      {"insert past the line end",
+       [&] {
+         tmvc::model_insert(m, {0, 10}, x);
+       }},
+      {"insert past the last line",
+       [&] {
+         tmvc::model_insert(m, {2, 0}, x);
+       }},
+      {"empty insert past the last line",
+       [&] {
+         tmvc::model_insert(m, {2, 0}, std::u16string_view());
+       }},
+      {"storage insert",
+       [&] {
+         m.insert({0, 7}, x, [](const range&) {});
+       }},
+      {"erase of a reversed range",
+       [&] {
+         tmvc::model_erase(m, {{0, 4}, {0, 1}});
+       }},
+      {"erase of a range reversed over lines",
+       [&] {
+         tmvc::model_erase(m, {{1, 1}, {0, 1}});
+       }},
+      {"erase past the line end",
+       [&] {
+         tmvc::model_erase(m, {{1, 0}, {1, 3}});
+       }},
+      {"empty erase past the last line",
+       [&] {
+         tmvc::model_erase(m, {{3, 0}, {3, 0}});
+       }},
+      {"storage erase of a reversed range",
+       [&] {
+         m.erase({{0, 4}, {0, 1}});
+       }},
+      {"overwrite past the line end",
+       [&] {
+         tmvc::model_replace(m, {0, 7}, x);
+       }},
+      {"overwrite past the last line",
+       [&] {
+         tmvc::model_replace(m, {2, 0}, x);
+       }},
+      {"storage overwrite",
+       [&] {
+         m.replace({4, 0}, x);
+       }},
+      {"advance_pos",
+       [&] {
+         (void)tmvc::advance_pos(m, {0, 7}, 1);
+       }},
+      {"copy of a reversed range",
+       [&] {
+         (void)tmvc::characters_str(m, {{0, 4}, {0, 1}});
+       }},
+      {"copy past the end",
+       [&] {
+         (void)tmvc::characters_vector(m, {{0, 0}, {4, 0}});
+       }},
+  };
+  for (const row& r : rows) {
+    EXPECT_THROW(r.call(), std::out_of_range) << r.name;
+    EXPECT_EQ(dump(m), u"abcdef\ngh") << r.name;
+  }
+  for (const std::u16string_view breaks : {u"a\nb", u"\r", u"\u2029"})
+    EXPECT_THROW(tmvc::model_replace(m, {0, 1}, breaks), std::invalid_argument);
+  EXPECT_EQ(dump(m), u"abcdef\ngh");
+  EXPECT_TRUE(rec.log.empty());
+}
+
+// The one position mapping of the engine, on an insertion, an erasure and a replacement.
+TEST(text_change, map_position_with_both_biases) {
+  using tmvc::edge_bias;
+  using tmvc::text_change;
+  struct row {
+    text_change change;
+    position p, before, after;
+  };
+  const text_change inserted = text_change::insertion({{1, 2}, {2, 3}});
+  const text_change erased = text_change::erasure({{1, 2}, {2, 3}});
+  const text_change replaced{{0, 2}, {0, 5}, {1, 1}};
+  const std::vector<row> rows = {
+      {inserted, {0, 5}, {0, 5}, {0, 5}},  // before the change
+      {inserted, {1, 2}, {1, 2}, {2, 3}},  // at the insertion point
+      {inserted, {1, 4}, {2, 5}, {2, 5}},  // behind it on its line
+      {inserted, {3, 1}, {4, 1}, {4, 1}},  // on a later line
+      {erased, {1, 1}, {1, 1}, {1, 1}},   {erased, {1, 2}, {1, 2}, {1, 2}},
+      {erased, {1, 5}, {1, 2}, {1, 2}},  // inside: to the start
+      {erased, {2, 3}, {1, 2}, {1, 2}},  // at the end
+      {erased, {2, 7}, {1, 6}, {1, 6}},   {erased, {4, 0}, {3, 0}, {3, 0}},
+      {replaced, {0, 3}, {0, 2}, {1, 1}},  // inside what was replaced
+      {replaced, {0, 5}, {1, 1}, {1, 1}}, {replaced, {0, 8}, {1, 4}, {1, 4}},
+      {replaced, {2, 0}, {3, 0}, {3, 0}}, {replaced.inverse(), {1, 4}, {0, 8}, {0, 8}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(penlark_test::to_string(range{r.p, r.p}));
+    EXPECT_EQ(tmvc::map_position(r.p, r.change, edge_bias::before), r.before);
+    EXPECT_EQ(tmvc::map_position(r.p, r.change, edge_bias::after), r.after);
   }
 }
 

@@ -12,7 +12,11 @@ using tmvc::position;
 using tmvc::range;
 
 struct engine : penlark_test::engine_parts {
-  explicit engine(std::u16string_view text) { tmvc::model_insert(model, {0, 0}, text); }
+  explicit engine(std::u16string_view text,
+                  std::size_t chunk_lines = model_type::default_chunk_lines)
+      : engine_parts(chunk_lines) {
+    tmvc::model_insert(model, {0, 0}, text);
+  }
 };
 
 using results = std::vector<range>;
@@ -61,23 +65,30 @@ TEST(text_search, edits_update_the_matches) {
   EXPECT_EQ(e.controller.find_results(), (results{{{0, 0}, {0, 3}}, {{1, 4}, {1, 7}}}));
 }
 
-// The matches after any sequence of edits equal a scan of the whole text.
-TEST(text_search, incremental_update_equals_full_scan) {
-  std::mt19937 rng(12345);
-  const std::u16string alphabet = u"aab AB_\n\u00E9\u00C9.";
-  const auto random_text = [&](std::size_t max_len) {
+// Random texts of at most max_len characters over a few letters, blanks and line feeds.
+struct random_texts {
+  std::mt19937 rng{12345};
+  std::u16string alphabet = u"aab AB_\n\u00E9\u00C9.";
+  std::u16string operator()(std::size_t max_len) {
     std::u16string s(std::uniform_int_distribution<std::size_t>(0, max_len)(rng), u'a');
     for (auto& c : s)
       c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
     return s;
-  };
+  }
+};
+
+// The matches after any sequence of edits equal a scan of the whole text.
+void incremental_update_equals_full_scan(std::size_t chunk_lines) {
+  SCOPED_TRACE("chunk lines " + std::to_string(chunk_lines));
+  random_texts random_text;
+  std::mt19937& rng = random_text.rng;
   const std::vector<std::u16string> searches = {u"a",   u"aa",      u"ab", u"aba", u"a\na",
                                                 u"b a", u"\u00E9a", u"\n", u"aaab"};
   int edits = 0;
   for (const auto& search : searches) {
     for (std::uint32_t mode : {1u, 2u}) {
       for (std::uint32_t whole : {0u, 1u}) {
-        engine e(random_text(60));
+        engine e(random_text(60), chunk_lines);
         e.controller.find(search, {mode, whole});
         for (int step = 0; step < 150; ++step) {
           const auto& m = e.model;
@@ -120,6 +131,54 @@ TEST(text_search, incremental_update_equals_full_scan) {
     }
   }
   EXPECT_GT(edits, 5000);
+}
+
+TEST(text_search, incremental_update_equals_full_scan) {
+  for (const std::size_t chunk_lines : penlark_test::chunk_sizes)
+    incremental_update_equals_full_scan(chunk_lines);
+}
+
+// Replacing all matches gives the text that replacing them one by one, last first, gives; it
+// is one undo entry that restores the text and the matches, and a line with many matches is
+// built once: one erase and one insert, wherever its matches are.
+TEST(text_search, replace_all_equals_replacing_each_match) {
+  random_texts random_text;
+  const std::vector<std::u16string> searches = {u"a", u"aa", u"a\na", u"\n", u"b a"};
+  for (const std::size_t chunk_lines : penlark_test::chunk_sizes) {
+    for (const auto& search : searches) {
+      for (const std::u16string replacement : {u"", u"x", u"a\nAa", u"aa"}) {
+        const std::u16string text = random_text(80);
+        engine all(text, chunk_lines);
+        engine each(text, chunk_lines);
+        all.controller.find(search, {2, 0});
+        const std::vector<range> matches = each.controller.find(search, {2, 0}).to_vector();
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+          each.controller.delete_chars(*it);
+          each.controller.insert_chars(it->start, std::u16string_view(replacement));
+        }
+        std::size_t lines_with_matches = 0;
+        for (std::size_t k = 0; k < matches.size(); ++k)
+          if (k == 0 || matches[k - 1].end.line != matches[k].start.line) ++lines_with_matches;
+        std::size_t erases = 0;
+        boost::signals2::scoped_connection counting =
+            all.model.after_erased.connect([&](const range&) { ++erases; });
+
+        all.controller.replace_all(replacement);
+        const auto context = "search '" + penlark_test::narrow(search) + "' by '" +
+                             penlark_test::narrow(replacement) + "' in '" +
+                             penlark_test::narrow(text) + "'";
+        ASSERT_EQ(all.text(), each.text()) << context;
+        EXPECT_EQ(erases, lines_with_matches) << context;
+        EXPECT_EQ(all.controller.find_results(), all.controller.search().full_scan(all.model));
+        EXPECT_EQ(all.history.undo_size(), matches.empty() ? 0u : 1u);
+        all.undo();
+        ASSERT_EQ(all.text(), text) << context;
+        EXPECT_EQ(all.controller.find_results(), matches) << context;
+        all.redo();
+        ASSERT_EQ(all.text(), each.text()) << context;
+      }
+    }
+  }
 }
 
 // The gap-buffered match list behaves like a plain vector under any sequence of splices.

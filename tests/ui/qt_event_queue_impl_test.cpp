@@ -90,7 +90,7 @@ TEST(callback_event_test, undelivered_event_drops_its_function_uncalled) {
   auto owned = std::make_shared<int>(0);
   {
     varnex::ui::callback_event e([&calls, owned] { ++calls; });
-    EXPECT_EQ(e.type(), QEvent::User);
+    EXPECT_EQ(e.type(), varnex::ui::callback_event::event_type());
     EXPECT_EQ(owned.use_count(), 2);
   }
   EXPECT_EQ(owned.use_count(), 1);

@@ -18,10 +18,10 @@ using varnex::wstring;
 
 const std::vector<wstring>& vocabulary() {
   static const std::vector<wstring> words = {
-      u"the",     u"quick",    u"brown",   u"fox",     u"jumps",   u"over",   u"lazy",
-      u"dog",     u"and",      u"then",    u"writes",  u"a",       u"letter", u"to",
-      u"its",     u"friend",   u"caf\u00e9", u"na\u00efve", u"editor", u"text", u"change",
-      u"word",    u"sentence", u"with",    u"some",    u"more",    u"of",     u"it"};
+      u"the",  u"quick",    u"brown",     u"fox",        u"jumps",  u"over",   u"lazy",
+      u"dog",  u"and",      u"then",      u"writes",     u"a",      u"letter", u"to",
+      u"its",  u"friend",   u"caf\u00e9", u"na\u00efve", u"editor", u"text",   u"change",
+      u"word", u"sentence", u"with",      u"some",       u"more",   u"of",     u"it"};
   return words;
 }
 
@@ -52,11 +52,13 @@ wstring rewrite(wstring text, int edits, std::mt19937& rng) {
   const auto& words = vocabulary();
   for (int e = 0; e < edits; ++e) {
     std::size_t at = rng() % text.size();
-    while (at < text.size() && text[at] != u' ') ++at;
+    while (at < text.size() && text[at] != u' ')
+      ++at;
     if (at >= text.size()) continue;
     ++at;
     std::size_t end = at;
-    while (end < text.size() && text[end] != u' ' && text[end] != u'\n') ++end;
+    while (end < text.size() && text[end] != u' ' && text[end] != u'\n')
+      ++end;
     text.replace(at, end - at, words[rng() % words.size()] + u"s");
   }
   return text;
@@ -93,13 +95,28 @@ BENCHMARK(bm_rewrite)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A dense rewrite, 30 changed words per 1,000 units, in one paragraph and in lines: one
+// replacement per changed word or group of neighbouring ones, never one of the whole text.
+// Budget (median): 30 ms at 10,000 units, where the character search alone still serves;
+// 50 ms at 100,000 and 300 ms at 1,000,000 units, where the texts are first aligned on
+// anchors. 35,000 units is the worst case of the search alone, just below the length of
+// difference where anchoring starts: 250 ms.
+BENCHMARK(bm_rewrite)
+    ->Name("bm_dense_rewrite")
+    ->ArgNames({"size", "edits_per_k", "lines"})
+    ->ArgsProduct({{10'000, 35'000, 100'000, 1'000'000}, {30}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // More distinct lines than 16-bit line codes could hold.
 void bm_many_distinct_lines(benchmark::State& state) {
   wstring a, b;
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
     wstring number;
-    for (char c : std::to_string(i)) number += static_cast<char16_t>(c);
+    for (char c : std::to_string(i))
+      number += static_cast<char16_t>(c);
     a += u"line " + number + u"\n";
     b += (i % static_cast<int>(state.range(1)) == 7 ? u"changed " : u"line ") + number + u"\n";
   }
@@ -130,8 +147,10 @@ BENCHMARK(bm_unrelated)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisec
 void bm_periodic(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   wstring a = u"x", b = u"y";
-  for (std::size_t i = 0; i < size / 2; ++i) a += u"ab";
-  for (std::size_t i = 0; i < size / 2 - size / 40; ++i) b += u"ba";
+  for (std::size_t i = 0; i < size / 2; ++i)
+    a += u"ab";
+  for (std::size_t i = 0; i < size / 2 - size / 40; ++i)
+    b += u"ba";
   a += u"z";
   b += u"w";
   run(state, a, b);

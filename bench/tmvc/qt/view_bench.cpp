@@ -9,7 +9,10 @@
 // - loading a 10 MB document into a view (construction with init(), then the first layout and
 //   paint) is measured and reported beside a bare QTextEdit::setPlainText of the same text
 //   (BM_load_view, BM_load_bare_widget); loading into a view that already shows a text goes
-//   through the document's change signals (BM_reload_through_document).
+//   through the document's change signals (BM_reload_through_document);
+// - replacing all of 200,000 matches on one line shown in a view, then the repaint, takes at
+//   most 2 s: the widget gets one erase and one insert for the line, not two edits a match
+//   (BM_replace_all_one_line, also at 20,000 matches).
 // For comparison, not budgets: a keystroke at the start of the text (BM_keystroke_at_start),
 // where QTextEdit's own layout moves every later block, and the same edits made straight on a
 // bare QTextEdit (BM_bare_widget_edit).
@@ -183,6 +186,32 @@ void BM_reload_through_document(benchmark::State& state) {
   state.SetLabel("10 MB into a shown view through the document's signals");
 }
 BENCHMARK(BM_reload_through_document)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// `matches` times "needle, " on one line, shown in a view, with the search for it set.
+void BM_replace_all_one_line(benchmark::State& state) {
+  std::u16string line;
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    line += u"needle, ";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<text_document>();
+    doc->set_plain_text(line);
+    auto view = std::make_unique<view_type>(doc.get(), doc.get(), doc.get());
+    view->resize(800, 600);
+    view->show();
+    QCoreApplication::processEvents();
+    doc->find(u"needle", {2, 0});
+    state.ResumeTiming();
+    doc->replace_all(u"pin");
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    view.reset();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel("replace all, then the repaint");
+}
+BENCHMARK(BM_replace_all_one_line)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,8 @@
 namespace varnex::async {
 
 // Move-only handle to a running operation. It does not own the operation's memory; it owes
-// the operation exactly one cancel() followed by one release_operation().
+// the operation exactly one cancel() followed by one release_operation(). Both stay safe
+// after the operation's owner (a queue, a client) is gone: the release then deletes it.
 template <typename Operation = abstract_async_operation>
 class async_operation_handle {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/async/async_operation_handle.h"
@@ -14,6 +15,8 @@ class async_operation_queue;
 
 // An operation kept by an async_operation_queue: it runs its action once when its delivery
 // comes, unless cancelled, and is deleted by whichever of delivery and release comes second.
+// A queue destroyed while a handle still holds the operation leaves it to that handle: the
+// operation then never runs, and its release deletes it.
 template <typename Op>
 class async_operation_base : public abstract_async_operation {
  public:
@@ -24,7 +27,10 @@ class async_operation_base : public abstract_async_operation {
 
   void release_operation() override {
     released_ = true;
-    if (done_) queue_->erase(static_cast<Op*>(this));  // deletes this
+    if (orphaned_)
+      delete this;
+    else if (done_ && queue_)
+      queue_->erase(static_cast<Op*>(this));  // deletes this
   }
 
   bool cancelled() const { return cancelled_; }
@@ -35,10 +41,11 @@ class async_operation_base : public abstract_async_operation {
   friend class async_operation_queue<Op>;
 
   std::function<void()> action_;
-  async_operation_queue<Op>* queue_;
+  async_operation_queue<Op>* queue_;  // null once the queue is being destroyed
   bool cancelled_ = false;
   bool released_ = false;
   bool done_ = false;
+  bool orphaned_ = false;  // the queue is gone and its handle owns the operation
 };
 
 // The event queue's operation type.
@@ -57,12 +64,27 @@ class async_operation_queue {
   async_operation_queue() = default;
   async_operation_queue(const async_operation_queue&) = delete;
   async_operation_queue& operator=(const async_operation_queue&) = delete;
-  // Pending operations are deleted in list order without running; their deliveries, if a
-  // back end still holds them, find the queue gone and do nothing.
+  // Operations are deleted in list order without running; those that a handle still holds
+  // lose their action and pass to the handle, whose release deletes them. Deliveries that a
+  // back end still holds find the queue gone and do nothing.
   virtual ~async_operation_queue() {
     alive_.reset();
-    for (auto& op : operations_)
-      op.reset();
+    // Detached first: an action's destructor may drop other handles of this queue.
+    std::vector<std::unique_ptr<Op>> operations = std::move(operations_);
+    operations_.clear();
+    for (auto& op : operations)
+      op->queue_ = nullptr;
+    for (auto& op : operations) {
+      if (op->released_) {
+        op.reset();
+        continue;
+      }
+      std::function<void()> action = std::move(op->action_);
+      op->action_ = nullptr;
+      op->orphaned_ = true;
+      (void)op.release();
+      // The action's captures go last, when the operation belongs to its handle.
+    }
   }
 
   std::size_t size() const { return operations_.size(); }
@@ -86,8 +108,15 @@ class async_operation_queue {
   friend class async_operation_base<Op>;
 
   void deliver(Op* op) {
-    // Dropping the handle inside the action only marks the operation; it is erased below.
-    if (!op->cancelled_ && op->action_) op->action_();
+    if (!op->cancelled_ && op->action_) {
+      // Run from a local: the action may destroy this queue, and with it the operation, so
+      // after it returns nothing of either is touched unless the queue still lives. Dropping
+      // the handle inside the action only marks the operation; it is erased below.
+      const std::weak_ptr<void> alive = alive_;
+      const std::function<void()> action = std::exchange(op->action_, nullptr);
+      action();
+      if (alive.expired()) return;
+    }
     op->done_ = true;
     if (op->released_) erase(op);
   }

@@ -65,7 +65,8 @@ class diff_engine {
   diff_list diff_bisect(std::u16string_view old_text, std::u16string_view new_text,
                         clock::time_point deadline) const;
 
- private:
+  // The deadline of a computation that starts now, for callers that split one comparison
+  // into several searches sharing one time limit.
   clock::time_point deadline_from_now() const;
 };
 

@@ -27,6 +27,7 @@
 #include "tmvc/position.h"
 #include "tmvc/qt/chars.h"
 #include "tmvc/qt/key_events.h"
+#include "tmvc/text_change.h"
 
 namespace tmvc::qt::native {
 
@@ -285,9 +286,7 @@ class text_view_impl : public Widget {
   // Where a position from before an insertion stands after it, when a position at the
   // insertion point stays in front of the new text.
   static position in_front_of_insert(position p, const range& r) {
-    if (p <= r.start) return p;
-    if (p.line == r.start.line) return {r.end.line, p.column - r.start.column + r.end.column};
-    return {p.line + (r.end.line - r.start.line), p.column};
+    return map_position(p, text_change::insertion(r), edge_bias::before);
   }
 
   // An in-place overwrite of one line. A span that ran past the line's end made the line

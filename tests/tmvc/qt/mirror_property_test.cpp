@@ -280,40 +280,56 @@ class mirror_property : public view_fixture {
       out += "\n  " + trail[i];
     return out;
   }
+
+  // Runs the seeds, checking after every step that the widget shows the document.
+  void run_seeds(std::uint32_t seeds) {
+    QGuiApplication::clipboard()->setText("clip\nboard");
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      rng.seed(seed);
+      trail.clear();
+      load(u"The quick brown fox\njumps over\n\nthe lazy dog.");
+      doc.set_pos_move_anchor({0, 0});
+      make_view();
+      if (seed % 4 == 0) view->setLineWrapMode(QTextEdit::NoWrap);
+      if (seed % 3 == 0) view->resize(160, 90);  // narrow: long lines wrap, pages are short
+      ASSERT_TRUE(mirrors());
+      for (int i = 0; i < 400; ++i) {
+        step();
+        const ::testing::AssertionResult same = mirrors();
+        ASSERT_TRUE(same) << "after step " << i << ":" << last_steps();
+      }
+      // Loading a new text is mirrored too, and so is everything after it.
+      load(u"fresh\ntext");
+      ASSERT_TRUE(mirrors());
+      for (int i = 0; i < 40; ++i) {
+        step();
+        ASSERT_TRUE(mirrors()) << "after reload step " << i << ":" << last_steps();
+      }
+      view.reset();
+      while (!doc.popups().empty())
+        doc.remove_popup(doc.popups().front().get());
+    }
+  }
 };
 
 TEST_F(mirror_property, the_widget_always_shows_the_document) {
-  QGuiApplication::clipboard()->setText("clip\nboard");
-  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    rng.seed(seed);
-    trail.clear();
-    load(u"The quick brown fox\njumps over\n\nthe lazy dog.");
-    doc.set_pos_move_anchor({0, 0});
-    make_view();
-    if (seed % 4 == 0) view->setLineWrapMode(QTextEdit::NoWrap);
-    if (seed % 3 == 0) view->resize(160, 90);  // narrow: long lines wrap, pages are short
-    ASSERT_TRUE(mirrors());
-    for (int i = 0; i < 400; ++i) {
-      step();
-      const ::testing::AssertionResult same = mirrors();
-      ASSERT_TRUE(same) << "after step " << i << ":" << last_steps();
-    }
-    // Loading a new text is mirrored too, and so is everything after it.
-    load(u"fresh\ntext");
-    ASSERT_TRUE(mirrors());
-    for (int i = 0; i < 40; ++i) {
-      step();
-      ASSERT_TRUE(mirrors()) << "after reload step " << i << ":" << last_steps();
-    }
-    view.reset();
-    while (!doc.popups().empty())
-      doc.remove_popup(doc.popups().front().get());
-  }
+  run_seeds(24);
   // The run covered every kind of step.
   for (const char* kind : {"insert", "erase", "paste", "overwrite", "type", "key", "standard",
                            "click", "document", "select", "input", "rewrite", "accept", "reject"})
     EXPECT_GT(seen[kind], 20) << kind;
+}
+
+// The same with a line index of one line a chunk, so that every edit crosses chunk boundaries.
+class mirror_property_small_chunks : public mirror_property {
+ protected:
+  static void SetUpTestSuite() { chunk_lines = 1; }
+  static void TearDownTestSuite() { chunk_lines = text_document::model_type::default_chunk_lines; }
+};
+
+TEST_F(mirror_property_small_chunks, the_widget_always_shows_the_document) {
+  run_seeds(12);
 }
 
 }  // namespace

@@ -266,6 +266,36 @@ TEST_F(text_view, characters_outside_the_basic_plane) {
   EXPECT_TRUE(mirrors());
 }
 
+// Keys and clicks through the widget never stop between the halves of a surrogate pair, and
+// Backspace and Delete take the pair whole.
+TEST_F(text_view, keys_and_clicks_keep_surrogate_pairs_whole) {
+  const std::u16string smile = u"\U0001F600";
+  load(u"a" + smile + smile + u"b");
+  make_view();
+  doc.set_pos_move_anchor({0, 5});
+  key(Qt::Key_Left);
+  EXPECT_EQ(doc.pos(), (position{0, 3}));
+  key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(doc.selection_range(), (range{{0, 1}, {0, 3}}));
+  key(Qt::Key_Right);
+  EXPECT_EQ(doc.pos(), (position{0, 3}));
+  EXPECT_TRUE(mirrors());
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(doc.plain_text(), u"a" + smile + u"b");
+  key(Qt::Key_Delete);
+  EXPECT_EQ(doc.plain_text(), u"ab");
+  EXPECT_TRUE(mirrors());
+
+  load(u"x" + smile + u"y");
+  for (const int dx : {-4, -1, 0, 1, 4}) {
+    const QPoint at = point_of({0, 1}) + QPoint(dx, 0);
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(doc.pos(), (position{0, 2})) << dx;
+    EXPECT_TRUE(mirrors());
+  }
+}
+
 TEST_F(text_view, input_method_text_goes_through_the_document) {
   load(u"hello world");
   make_view();

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,12 @@ inline std::string narrow(std::u16string_view s) {
 
 class view_fixture : public ::testing::Test {
  protected:
-  text_document doc;
+  // Lines per chunk of the documents' line index; a suite sets it in SetUpTestSuite to run
+  // with chunks so small that its texts cross chunk boundaries.
+  static inline std::size_t chunk_lines = text_document::model_type::default_chunk_lines;
+
+  std::unique_ptr<text_document> owned_doc = std::make_unique<text_document>(chunk_lines);
+  text_document& doc = *owned_doc;
   std::unique_ptr<view_type> view;
 
   void make_view() {
