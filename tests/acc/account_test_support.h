@@ -37,6 +37,20 @@ class fake_secret_store : public acc::secret_store {
   wstring marker_;
 };
 
+// The credentials in `settings` over two fake secret stores, the Secret Service first and the
+// key file second, as the program orders them.
+inline std::unique_ptr<acc::settings_credential_store> credentials_with_two_stores(
+    settings_storage& settings, fake_secret_store*& service, fake_secret_store*& file) {
+  auto first = std::make_unique<fake_secret_store>(u"<secret-service>");
+  auto second = std::make_unique<fake_secret_store>(u"<key-file>");
+  service = first.get();
+  file = second.get();
+  std::vector<std::unique_ptr<acc::secret_store>> stores;
+  stores.push_back(std::move(first));
+  stores.push_back(std::move(second));
+  return std::make_unique<acc::settings_credential_store>(settings, std::move(stores));
+}
+
 // The account manager with the application's part played by the test: the cloud client and
 // the stores it is given, the scripted dialogs, and a log of the session calls.
 class test_account_manager : public acc::account_manager {
@@ -135,14 +149,7 @@ struct account_fixture {
   std::unique_ptr<test_account_manager> manager = make_manager(true);
 
   std::unique_ptr<acc::settings_credential_store> make_credentials() {
-    auto service = std::make_unique<fake_secret_store>(u"<secret-service>");
-    auto file = std::make_unique<fake_secret_store>(u"<key-file>");
-    secret_service = service.get();
-    key_file = file.get();
-    std::vector<std::unique_ptr<acc::secret_store>> stores;
-    stores.push_back(std::move(service));
-    stores.push_back(std::move(file));
-    return std::make_unique<acc::settings_credential_store>(settings, std::move(stores));
+    return credentials_with_two_stores(settings, secret_service, key_file);
   }
 
   std::unique_ptr<test_account_manager> make_manager(bool with_oauth) {

@@ -18,18 +18,8 @@ struct credential_fixture {
   memory_settings_storage settings;
   fake_secret_store* service = nullptr;
   fake_secret_store* file = nullptr;
-  std::unique_ptr<acc::settings_credential_store> store;
-
-  credential_fixture() {
-    auto s = std::make_unique<fake_secret_store>(u"<secret-service>");
-    auto f = std::make_unique<fake_secret_store>(u"<key-file>");
-    service = s.get();
-    file = f.get();
-    std::vector<std::unique_ptr<acc::secret_store>> all;
-    all.push_back(std::move(s));
-    all.push_back(std::move(f));
-    store = std::make_unique<acc::settings_credential_store>(settings, std::move(all));
-  }
+  std::unique_ptr<acc::settings_credential_store> store =
+      credentials_with_two_stores(settings, service, file);
 
   bool settings_hold(const std::string& text) const {
     for (const auto& [key, value] : settings.values)
