@@ -12,10 +12,9 @@ using result = async::async_result<T>;
 }  // namespace
 
 void account_manager::login() {
+  end_login_dialog();  // at most one sign-in dialog at a time
   login_dialog* dialog = create_login_dialog();
   login_dialog_ = dialog;
-  google_pending_ = false;
-  link_code_.reset();
   // Requests and answers for a dialog that has been ended are dropped.
   auto open = [this, dialog] { return login_dialog_ == dialog; };
 
@@ -99,6 +98,7 @@ void account_manager::end_login_dialog() {
 }
 
 void account_manager::show_email_verification_dialog() {
+  end_verification_dialog();
   email_verification_dialog* dialog = create_email_verification_dialog();
   verification_dialog_ = dialog;
   auto open = [this, dialog] { return verification_dialog_ == dialog; };

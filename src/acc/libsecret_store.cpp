@@ -25,8 +25,6 @@ const SecretSchema* key_schema() {
   return &schema;
 }
 
-constexpr const char* application = "penlark-desktop";
-
 // Logs the service's error text (never a secret) and frees it.
 void drop_error(GError* error, const char* what) {
   if (!error) return;
@@ -35,6 +33,8 @@ void drop_error(GError* error, const char* what) {
 }
 
 }  // namespace
+
+libsecret_store::libsecret_store(std::string application) : application_(std::move(application)) {}
 
 const wstring& libsecret_store::marker() const {
   static const wstring value = u"<secret-service>";
@@ -46,7 +46,7 @@ bool libsecret_store::store(const wstring& key) {
   GError* error = nullptr;
   const gboolean ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT,
                                                  "Penlark API key", bytes.c_str(), nullptr, &error,
-                                                 "application", application, nullptr);
+                                                 "application", application_.c_str(), nullptr);
   drop_error(error, "refused the key");
   return ok != FALSE;
 }
@@ -54,7 +54,7 @@ bool libsecret_store::store(const wstring& key) {
 std::optional<wstring> libsecret_store::load() {
   GError* error = nullptr;
   gchar* found = secret_password_lookup_sync(key_schema(), nullptr, &error, "application",
-                                             application, nullptr);
+                                             application_.c_str(), nullptr);
   drop_error(error, "lookup failed");
   if (!found) return std::nullopt;
   std::optional<wstring> result;
@@ -65,7 +65,8 @@ std::optional<wstring> libsecret_store::load() {
 
 void libsecret_store::erase() {
   GError* error = nullptr;
-  secret_password_clear_sync(key_schema(), nullptr, &error, "application", application, nullptr);
+  secret_password_clear_sync(key_schema(), nullptr, &error, "application", application_.c_str(),
+                             nullptr);
   drop_error(error, "clear failed");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "acc/secret_store.h"
 
 namespace varnex::acc {
@@ -9,10 +11,16 @@ namespace varnex::acc {
 // and the file store takes over.
 class libsecret_store : public secret_store {
  public:
+  // `application` tells this program's entry apart from others in the service.
+  explicit libsecret_store(std::string application = "penlark-desktop");
+
   const wstring& marker() const override;
   bool store(const wstring& key) override;
   std::optional<wstring> load() override;
   void erase() override;
+
+ private:
+  std::string application_;
 };
 
 }  // namespace varnex::acc

@@ -61,6 +61,17 @@ TEST(account_start, hands_the_stored_credentials_to_the_client) {
   EXPECT_EQ(f.client.operations(), (strings{"set_user", "set_api_key", "try_get_me"}));
 }
 
+// An older version's key in the clear signs in and leaves the settings at once.
+TEST(account_start, plain_key_of_an_older_version_signs_in_and_is_moved) {
+  account_fixture f;
+  f.settings.values = {{"user", "ada@example.org"}, {"api_key", "plain-77"}};
+  f.start_with(signed_in());
+  EXPECT_EQ(f.last_args("set_api_key"), (nlohmann::json{{"key", "plain-77"}}));
+  EXPECT_EQ(f.settings.values.at("api_key"), "<secret-service>");
+  EXPECT_EQ(f.secret_service->value, u"plain-77");
+  EXPECT_EQ(f.log.events.back(), "complete_login");
+}
+
 // A first start asks the service with nothing stored: its refusal opens the sign-in dialog.
 TEST(account_start, empty_store_asks_and_opens_the_sign_in) {
   account_fixture f;

@@ -159,15 +159,14 @@ TEST_F(key_file_test, default_path_follows_the_configuration_folder) {
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
-// Runs against a real Secret Service when the session has one; CI machines have none.
+// Runs against a real Secret Service when the session has one (CI machines have none), under
+// an entry of its own that leaves the program's key alone.
 TEST(libsecret_store, round_trip_when_a_secret_service_answers) {
-  acc::libsecret_store store;
-  const auto previous = store.load();
+  acc::libsecret_store store("penlark-tests");
   if (!store.store(u"penlark-test-key")) GTEST_SKIP() << "no Secret Service answers";
   EXPECT_EQ(store.load(), u"penlark-test-key");
   store.erase();
   EXPECT_FALSE(store.load());
-  if (previous) store.store(*previous);
 }
 
 }  // namespace
