@@ -1,0 +1,112 @@
+#include "acc/file_secret_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "core/log/log.h"
+#include "core/utf8.h"
+
+namespace varnex::acc {
+
+namespace {
+
+constexpr const char* logger = "acc.credentials";
+// A key is a short token; anything larger is not ours.
+constexpr off_t max_key_file_size = 64 * 1024;
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+file_secret_store::file_secret_store(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::filesystem::path file_secret_store::default_path() {
+  std::filesystem::path base;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+    base = config;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return base / "Quorlan Labs" / "penlark-desktop.key";
+}
+
+const wstring& file_secret_store::marker() const {
+  static const wstring value = u"<key-file>";
+  return value;
+}
+
+bool file_secret_store::store(const wstring& key) {
+  if (path_.empty()) return false;
+  const std::filesystem::path folder = path_.parent_path();
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      VARNEX_LOG_WARN(logger, "cannot create the key folder {}", folder.string());
+      return false;
+    }
+  }
+  // mkstemp creates the file exclusively with mode 0600, whatever the umask.
+  std::string temp = path_.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    VARNEX_LOG_WARN(logger, "cannot create the key file in {}", folder.string());
+    return false;
+  }
+  const bool written =
+      ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_all(fd, to_utf8(key)) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temp.c_str(), path_.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    VARNEX_LOG_WARN(logger, "cannot write the key file {}", path_.string());
+    return false;
+  }
+  return true;
+}
+
+std::optional<wstring> file_secret_store::load() {
+  if (path_.empty()) return std::nullopt;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<wstring> result;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= max_key_file_size) {
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    if (is_valid_utf8(bytes)) result = from_utf8(bytes);
+  }
+  ::close(fd);
+  return result;
+}
+
+void file_secret_store::erase() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+}  // namespace varnex::acc

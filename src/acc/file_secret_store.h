@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+
+#include "acc/secret_store.h"
+
+namespace varnex::acc {
+
+// The API key in a file that only the user may read (mode 0600), for machines where no
+// Secret Service answers. The file is written whole under a temporary name and renamed over
+// the old one, so a reader never sees half a key and the key is never readable by others.
+class file_secret_store : public secret_store {
+ public:
+  explicit file_secret_store(std::filesystem::path path);
+
+  // The key file in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config),
+  // under the organization's folder; empty when neither is set.
+  static std::filesystem::path default_path();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  const wstring& marker() const override;
+  bool store(const wstring& key) override;
+  std::optional<wstring> load() override;
+  void erase() override;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace varnex::acc

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "core/wide_string.h"
+
+namespace varnex::acc {
+
+// A place that keeps the API key away from the settings file. The settings hold only the
+// store's marker under "api_key", so they never carry the key itself.
+class secret_store {
+ public:
+  virtual ~secret_store() = default;
+
+  // What the settings hold under "api_key" while this store keeps the key.
+  virtual const wstring& marker() const = 0;
+  // False when the store cannot keep the key now (no service, no writable folder).
+  virtual bool store(const wstring& key) = 0;
+  // The kept key; none when nothing is kept or the store cannot be reached.
+  virtual std::optional<wstring> load() = 0;
+  virtual void erase() = 0;
+};
+
+}  // namespace varnex::acc

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "acc/file_secret_store.h"
+#include "acc/libsecret_store.h"
+#include "account_test_support.h"
+
+namespace varnex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct credential_fixture {
+  memory_settings_storage settings;
+  fake_secret_store* service = nullptr;
+  fake_secret_store* file = nullptr;
+  std::unique_ptr<acc::settings_credential_store> store =
+      credentials_with_two_stores(settings, service, file);
+
+  bool settings_hold(const std::string& text) const {
+    for (const auto& [key, value] : settings.values)
+      if (value.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// The key goes to the first store that takes it, the settings hold only its marker; with
+// none the key lives for this run only and the settings hold nothing.
+TEST(credential_store, key_goes_to_the_first_store_that_takes_it) {
+  struct row {
+    bool service, file;
+    const char* marker;
+  } rows[] = {{true, true, "<secret-service>"}, {false, true, "<key-file>"}, {false, false, ""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.marker);
+    credential_fixture f;
+    f.service->available = r.service;
+    f.file->available = r.file;
+    f.store->save(u"ada@example.org", u"k-secret-42");
+    EXPECT_EQ(f.settings.values.at("user"), "ada@example.org");
+    EXPECT_EQ(f.settings.values.at("api_key"), r.marker);
+    EXPECT_FALSE(f.settings_hold("k-secret-42"));
+    EXPECT_EQ(f.store->load().api_key, *r.marker ? u"k-secret-42" : u"");
+  }
+}
+
+TEST(credential_store, a_key_saved_elsewhere_leaves_no_copy_behind) {
+  credential_fixture f;
+  f.service->available = false;
+  f.store->save(u"a", u"old");
+  EXPECT_EQ(f.file->value, u"old");
+  f.service->available = true;
+  f.store->save(u"b", u"new");
+  EXPECT_EQ(f.service->value, u"new");
+  EXPECT_FALSE(f.file->value);
+  EXPECT_EQ(f.settings.values.at("api_key"), "<secret-service>");
+  // An empty key stores nothing anywhere.
+  f.store->save(u"c", u"");
+  EXPECT_FALSE(f.service->value);
+  EXPECT_EQ(f.settings.values.at("api_key"), "");
+}
+
+// An older version kept the key in the clear: it still signs in and leaves the settings now.
+TEST(credential_store, plain_key_from_an_older_store_is_moved_at_once) {
+  credential_fixture f;
+  f.settings.values = {{"user", "ada@example.org"}, {"api_key", "plain-key-9"}};
+  const auto loaded = f.store->load();
+  EXPECT_EQ(loaded.user, u"ada@example.org");
+  EXPECT_EQ(loaded.api_key, u"plain-key-9");
+  EXPECT_EQ(f.settings.values.at("api_key"), "<secret-service>");
+  EXPECT_EQ(f.service->value, u"plain-key-9");
+  EXPECT_EQ(f.store->load().api_key, u"plain-key-9");
+
+  // With no store to take it the plain key stays where it was, still usable.
+  credential_fixture g;
+  g.service->available = g.file->available = false;
+  g.settings.values = {{"api_key", "plain-key-9"}};
+  EXPECT_EQ(g.store->load().api_key, u"plain-key-9");
+  EXPECT_EQ(g.settings.values.at("api_key"), "plain-key-9");
+}
+
+TEST(credential_store, clear_empties_every_store) {
+  credential_fixture f;
+  f.store->save(u"ada@example.org", u"k");
+  f.file->value = u"stale";
+  f.store->clear();
+  EXPECT_EQ(f.settings.values, (std::map<std::string, std::string>{{"api_key", ""}, {"user", ""}}));
+  EXPECT_FALSE(f.service->value);
+  EXPECT_FALSE(f.file->value);
+  const auto loaded = f.store->load();
+  EXPECT_TRUE(loaded.user.empty() && loaded.api_key.empty());
+  // A marker whose store lost the key yields no key.
+  f.settings.values["api_key"] = "<key-file>";
+  EXPECT_TRUE(f.store->load().api_key.empty());
+}
+
+class key_file_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/penlark-key-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  static unsigned mode(const fs::path& p) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(p.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+  fs::path dir;
+};
+
+TEST_F(key_file_test, written_for_the_user_alone_and_replaced_whole) {
+  const fs::path path = dir / "Quorlan Labs" / "penlark-desktop.key";
+  acc::file_secret_store store(path);
+  const mode_t old_mask = ::umask(0);  // a permissive umask must not widen the file
+  EXPECT_TRUE(store.store(u"k-\u00e9-long-first-key"));
+  ::umask(old_mask);
+  EXPECT_EQ(mode(path), 0600u);
+  EXPECT_EQ(mode(path.parent_path()), 0700u);
+  EXPECT_TRUE(store.store(u"k2"));
+  EXPECT_EQ(store.load(), u"k2");
+  EXPECT_EQ(mode(path), 0600u);
+  // Nothing but the key file is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+  store.erase();
+  EXPECT_FALSE(store.load());
+  store.erase();  // erasing nothing is fine
+}
+
+TEST_F(key_file_test, unreadable_forms_yield_no_key) {
+  const fs::path path = dir / "penlark-desktop.key";
+  acc::file_secret_store store(path);
+  EXPECT_FALSE(store.load());  // missing
+  std::ofstream(dir / "other") << "k-other";
+  fs::create_symlink(dir / "other", path);
+  EXPECT_FALSE(store.load());  // a link is not followed
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << std::string("\xff\xfe", 2);
+  EXPECT_FALSE(store.load());  // not UTF-8
+  EXPECT_FALSE(acc::file_secret_store(dir / "missing" / "deeper" / "x").load());
+  // A folder in the way of the file's folder: the key is refused, not written elsewhere.
+  std::ofstream(dir / "blocked") << "";
+  EXPECT_FALSE(acc::file_secret_store(dir / "blocked" / "key").store(u"k"));
+}
+
+TEST_F(key_file_test, default_path_follows_the_configuration_folder) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  EXPECT_EQ(acc::file_secret_store::default_path(), dir / "Quorlan Labs" / "penlark-desktop.key");
+  if (saved)
+    ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Runs against a real Secret Service when the session has one (CI machines have none), under
+// an entry of its own that leaves the program's key alone.
+TEST(libsecret_store, round_trip_when_a_secret_service_answers) {
+  acc::libsecret_store store("penlark-tests");
+  if (!store.store(u"penlark-test-key")) GTEST_SKIP() << "no Secret Service answers";
+  EXPECT_EQ(store.load(), u"penlark-test-key");
+  store.erase();
+  EXPECT_FALSE(store.load());
+}
+
+}  // namespace
+}  // namespace varnex::test
