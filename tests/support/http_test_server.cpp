@@ -244,6 +244,15 @@ void http_test_server::serve(const std::shared_ptr<connection>& state) {
       socket->write(out);
       if (close_after) socket->disconnectFromHost();
     };
+    if (hold_) {
+      c.busy = true;
+      held_.push_back([this, state, send] {
+        send();
+        state->busy = false;
+        serve(state);
+      });
+      return;
+    }
     if (reply.delay.count() > 0) {
       c.busy = true;
       QTimer::singleShot(reply.delay, socket, [this, state, send] {
@@ -255,6 +264,14 @@ void http_test_server::serve(const std::shared_ptr<connection>& state) {
     }
     send();
     if (close_after) return;
+  }
+}
+
+void http_test_server::release_held(std::size_t count) {
+  while (count-- > 0 && !held_.empty()) {
+    const std::function<void()> send = std::move(held_.front());
+    held_.pop_front();
+    send();
   }
 }
 

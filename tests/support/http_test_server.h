@@ -89,6 +89,13 @@ class http_test_server {
   void enqueue(http_test_reply reply);
   void set_handler(handler h);
 
+  // While holding, every reply waits, in arrival order, until the test releases it; the next
+  // request on its connection waits with it.
+  void hold_replies(bool hold) { hold_ = hold; }
+  std::size_t held_count() const { return held_.size(); }
+  // Sends the oldest held replies (all by default).
+  void release_held(std::size_t count = static_cast<std::size_t>(-1));
+
   const std::vector<http_test_request>& requests() const { return requests_; }
   std::size_t request_count() const { return requests_.size(); }
   // Connections accepted so far.
@@ -109,6 +116,8 @@ class http_test_server {
   handler handler_;
   std::vector<http_test_request> requests_;
   std::size_t connections_ = 0;
+  bool hold_ = false;
+  std::deque<std::function<void()>> held_;
 };
 
 }  // namespace varnex::test

@@ -1,0 +1,73 @@
+// Budget (Release, one core of a current desktop): sync_modification_popups with 1, 10 and 50
+// recorded edits of about 100 characters each costs at most 2x in a 1 MB document what it
+// costs in a 10 KB document with the same edits: its cost follows the edited ranges, not the
+// document. 50 edits is more than one answer of the assistant makes in practice.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/log/log.h"
+#include "sample_text.h"
+#include "text/agent/text_agent.h"
+#include "tmvc/text_algorithms.h"
+#include "virtual_event_queue.h"
+
+namespace varnex {
+namespace {
+
+// A model that never answers: the benchmark calls the agent's tool operations itself.
+class silent_impl : public ai::agent_impl {
+ public:
+  async::operation_handle send_request(std::unique_ptr<ai::agent_request>,
+                                       const std::vector<const ai::tools::abstract_tool_def*>&,
+                                       const wstring&, bool, response_callback&&) override {
+    return {};
+  }
+};
+
+// Lines of about 50 units: 200 lines are about 10 KB, 20,000 lines about 1 MB.
+void sync_popups(benchmark::State& state) {
+  const auto lines = static_cast<std::uint64_t>(state.range(0));
+  const auto edits = static_cast<std::uint64_t>(state.range(1));
+  const std::uint64_t first_line = state.range(2) != 0 ? lines - 200 : 0;
+  // One log line per edit would only measure the console.
+  log::get_logger("text/agent")->set_level(spdlog::level::off);
+  test::virtual_event_loop loop;
+  text::text_document doc;
+  doc.set_plain_text(bench::sample_text(lines));
+  text::text_agent agent(std::make_unique<silent_impl>(), loop.queue, doc,
+                         text::doc_access_mode::edit);
+
+  // Each edit rewrites about 100 characters (two lines and a bit), every tenth one changed,
+  // spread over 200 lines at the start or at the end of the text, so that both documents hold
+  // the same edits.
+  for (std::uint64_t i = 0; i < edits; ++i) {
+    const tmvc::position start{first_line + i * 200 / edits, 3};
+    const tmvc::position end = tmvc::advance_pos(doc, start, 100);
+    wstring text = tmvc::characters_str(doc, {start, end});
+    for (std::size_t c = 0; c < text.size(); c += 10)
+      if (text[c] != u'\n') text[c] = u'X';
+    if (agent.tool_replace_text(start, end, text) != u"ok")
+      throw std::logic_error("the edit was refused");
+  }
+  if (agent.modification_popups().size() != edits) throw std::logic_error("edits were merged");
+
+  for (auto _ : state) {
+    agent.sync_modification_popups();
+    benchmark::DoNotOptimize(agent.modification_popups().data());
+  }
+  state.counters["units"] = static_cast<double>(doc.plain_text().size());
+}
+
+BENCHMARK(sync_popups)
+    ->ArgNames({"lines", "edits", "at_end"})
+    ->ArgsProduct({{200, 20000}, {1, 10, 50}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace varnex
+
+BENCHMARK_MAIN();

@@ -1,0 +1,269 @@
+#include "documents/cloud_document_list.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace varnex {
+
+namespace {
+
+std::int64_t now_in_seconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+wstring decimal(int n) {
+  const std::string digits = std::to_string(n);
+  return wstring(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+// One operation of the list on the storage, and the caller's side of its handle: cancelling
+// only keeps the caller's callback from running, while the storage operation (which the
+// list holds) runs on and the list still takes in its result. It goes once it is released
+// and finished, or with the list.
+class cloud_document_list::operation : public async::abstract_async_operation {
+ public:
+  operation(cloud_document_list* list, item* target, bool one_at_a_time)
+      : list(list), target(target), one_at_a_time(one_at_a_time) {}
+
+  void cancel() override { cancelled = true; }
+
+  void release_operation() override {
+    released = true;
+    if (finished || !list) destroy();
+  }
+
+  void destroy() {
+    if (list) std::erase(list->operations_, this);
+    delete this;
+  }
+
+  cloud_document_list* list;
+  item* target;  // the item worked on; null for a creation and once the item has gone
+  const bool one_at_a_time;
+  // Sends the operation; kept only while it waits for an earlier one on the same item.
+  std::function<handle()> starter;
+  handle running;
+  bool started = false;
+  bool finished = false;
+  bool cancelled = false;
+  bool released = false;
+};
+
+cloud_document_list::cloud_document_list(async::event_queue& queue,
+                                         std::unique_ptr<document_storage> storage,
+                                         std::function<void()> loaded)
+    : queue_(queue), storage_(std::move(storage)), loaded_(std::move(loaded)) {
+  list_load_ = storage_->get_list(
+      [this](const async::async_result<std::vector<document_storage_item>>& result) {
+        on_loaded(result);
+      });
+}
+
+cloud_document_list::~cloud_document_list() {
+  items_.clear();
+  list_load_.reset();
+  for (operation* op : std::exchange(operations_, {})) {
+    op->list = nullptr;
+    op->target = nullptr;
+    op->starter = nullptr;
+    op->running.reset();
+    if (op->released) delete op;
+  }
+  storage_.reset();
+}
+
+wstring cloud_document_list::new_document_name() const {
+  static constexpr wstring_view base = u"New Document";
+  // One pass over the items, so a long run of numbered names costs no rescan per number.
+  std::unordered_set<wstring_view> taken;
+  for (const auto& it : items_)
+    if (it->name.starts_with(base)) taken.insert(it->name);
+  wstring candidate(base);
+  for (int n = 2; taken.contains(candidate); ++n)
+    candidate = wstring(base) + u" " + decimal(n);
+  return candidate;
+}
+
+cloud_document_list::operation* cloud_document_list::track(item* target, bool one_at_a_time) {
+  auto* op = new operation(this, target, one_at_a_time);
+  operations_.push_back(op);
+  return op;
+}
+
+// Starts a save or rename now, unless an earlier one of its item is still running or
+// waiting; it then starts when the last of those has finished.
+void cloud_document_list::begin(operation* op) {
+  const bool must_wait = std::any_of(operations_.begin(), operations_.end(), [&](operation* o) {
+    return o != op && o->target == op->target && o->one_at_a_time && !o->finished;
+  });
+  if (!must_wait) send(op);
+}
+
+void cloud_document_list::send(operation* op) {
+  op->started = true;
+  // Nothing has reached the service, so a caller who gave up meanwhile changes nothing.
+  if (op->cancelled) return settle(op);
+  op->running = std::exchange(op->starter, nullptr)();
+}
+
+void cloud_document_list::settle(operation* op) {
+  op->finished = true;
+  item* target = op->one_at_a_time ? op->target : nullptr;
+  if (op->released) op->destroy();
+  if (!target) return;
+  auto next = std::find_if(operations_.begin(), operations_.end(), [&](operation* o) {
+    return o->target == target && o->one_at_a_time && !o->started;
+  });
+  if (next != operations_.end()) begin(*next);
+}
+
+namespace {
+
+// The caller's callback goes last: it may drop its handle or even the list.
+template <typename T, typename Settle>
+void finish(bool notify, const document_storage::callback<T>& done,
+            const async::async_result<T>& result, Settle&& settle) {
+  const auto callback = done;
+  settle();
+  if (notify) callback(result);
+}
+
+}  // namespace
+
+cloud_document_list::handle cloud_document_list::create(wstring name, const bytes& content,
+                                                        const callback<item*>& done) {
+  operation* op = track(nullptr, false);
+  op->started = true;
+  op->running =
+      storage_->create(std::move(name), content,
+                       [this, op, done](const async::async_result<document_storage_item>& r) {
+                         const auto result = r ? async::async_result<item*>(append(r.value()))
+                                               : async::async_result<item*>::failure(r.error());
+                         finish(!op->cancelled, done, result, [&] { settle(op); });
+                       });
+  return handle(op);
+}
+
+cloud_document_list::handle cloud_document_list::save(const item* it, const bytes& content,
+                                                      const callback<bool>& done) {
+  operation* op = track(const_cast<item*>(it), true);
+  op->starter = [this, op, content, done] {
+    return storage_->save(op->target->id, op->target->name, content,
+                          [this, op, done](const async::async_result<bool>& result) {
+                            if (result && op->target) {
+                              op->target->time = now_in_seconds();
+                              item_changed(op->target);
+                            }
+                            finish(!op->cancelled, done, result, [&] { settle(op); });
+                          });
+  };
+  begin(op);
+  return handle(op);
+}
+
+cloud_document_list::handle cloud_document_list::update(const item* it, wstring name,
+                                                        std::string chat_id,
+                                                        const callback<bool>& done) {
+  operation* op = track(const_cast<item*>(it), true);
+  op->starter = [this, op, name = std::move(name), chat_id = std::move(chat_id), done] {
+    const document_storage_item entry{op->target->id, name, op->target->time, chat_id};
+    return storage_->update(entry,
+                            [this, op, entry, done](const async::async_result<bool>& result) {
+                              // The time stays: a save may have set it since this update started.
+                              if (result && op->target) {
+                                op->target->name = entry.name;
+                                op->target->chat_id = entry.chat_id;
+                                item_changed(op->target);
+                              }
+                              finish(!op->cancelled, done, result, [&] { settle(op); });
+                            });
+  };
+  begin(op);
+  return handle(op);
+}
+
+cloud_document_list::handle cloud_document_list::delete_document(const item* it,
+                                                                 const callback<bool>& done) {
+  operation* op = track(const_cast<item*>(it), false);
+  op->started = true;
+  op->running =
+      storage_->delete_document(it->id, [this, op, done](const async::async_result<bool>& result) {
+        if (result && op->target) remove(op->target);
+        finish(!op->cancelled, done, result, [&] { settle(op); });
+      });
+  return handle(op);
+}
+
+cloud_document_list::handle cloud_document_list::load(const item* it, const callback<bytes>& done) {
+  return storage_->load(it->id, done);
+}
+
+void cloud_document_list::on_loaded(
+    const async::async_result<std::vector<document_storage_item>>& result) {
+  list_load_.reset();
+  if (!result) return list_error(result.error());
+  const auto& answer = result.value();
+
+  std::unordered_set<wstring_view> listed;
+  listed.reserve(answer.size());
+  for (const auto& entry : answer)
+    listed.insert(entry.id);
+  for (std::size_t i = 0; i < items_.size();) {
+    if (listed.contains(items_[i]->id))
+      ++i;
+    else
+      remove(items_[i].get());
+  }
+
+  // Keys view the items' own ids, which nothing below reassigns.
+  std::unordered_map<wstring_view, item*> by_id;
+  by_id.reserve(items_.size() + answer.size());
+  for (const auto& it : items_)
+    by_id.emplace(it->id, it.get());
+  for (const auto& entry : answer) {
+    if (auto found = by_id.find(entry.id); found != by_id.end()) {
+      item* it = found->second;
+      if (it->name == entry.name && it->time == entry.time && it->chat_id == entry.chat_id)
+        continue;
+      it->name = entry.name;
+      it->time = entry.time;
+      it->chat_id = entry.chat_id;
+      item_changed(it);
+    } else {
+      item* added = append(entry);
+      by_id.emplace(added->id, added);
+    }
+  }
+
+  if (auto loaded = std::exchange(loaded_, nullptr)) loaded();
+}
+
+cloud_document_list::item* cloud_document_list::append(const document_storage_item& entry) {
+  items_.push_back(std::make_unique<item>(item{entry.id, entry.name, entry.time, entry.chat_id}));
+  item* added = items_.back().get();
+  item_added(added);
+  return added;
+}
+
+// Saves and renames still waiting for the item are sent now, while it can still name them;
+// every operation on it then forgets it, and it goes.
+void cloud_document_list::remove(item* it) {
+  item_removed(it);
+  for (;;) {
+    auto waiting = std::find_if(operations_.begin(), operations_.end(),
+                                [&](operation* o) { return o->target == it && !o->started; });
+    if (waiting == operations_.end()) break;
+    send(*waiting);
+  }
+  for (operation* op : operations_)
+    if (op->target == it) op->target = nullptr;
+  std::erase_if(items_, [it](const std::unique_ptr<item>& p) { return p.get() == it; });
+}
+
+}  // namespace varnex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/async/async_result.h"
+
+namespace varnex {
+
+// A local file's bytes, read whole in binary mode. Fails with "Can't open file " and the
+// quoted path when it cannot be opened.
+async::async_result<std::vector<std::byte>> read_local_file(const std::filesystem::path& path);
+
+// Replaces the file's content with the bytes so that a failure at any point leaves the old
+// file whole: the bytes go to a temporary file in the same folder, which is flushed to disk
+// and then renamed over the file. The file keeps its permission bits; a symbolic link is
+// followed, so the file it points to is replaced and the link stays. A file that may not be
+// written stays as it is.
+async::async_result<bool> write_local_file(const std::filesystem::path& path,
+                                           std::string_view bytes);
+
+// The path in UTF-8 between double quotes, with a backslash before every double quote and
+// every backslash inside.
+std::string quoted_path(const std::filesystem::path& path);
+
+}  // namespace varnex

@@ -1,0 +1,190 @@
+#include "documents/local_text_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/utf8.h"
+#include "text/text_document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varnex::wstring;
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string as_string(const std::vector<std::byte>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+class local_text_file_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir =
+        fs::temp_directory_path() / ("penlark-local-file-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Only the target itself (and what the test made) may be in the folder afterwards.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir;
+};
+
+// The file format both ways, through the editor document as the documents use it.
+TEST_F(local_text_file_test, BytesReadLinesAndBytesWrittenBack) {
+  struct row {
+    std::string bytes;
+    std::vector<wstring> lines;
+    std::string written;
+  };
+  const std::vector<row> rows = {
+      {"a\r\nb", {u"a", u"b"}, "a\nb"},
+      {"a\nb\n", {u"a", u"b", u""}, "a\nb\n"},
+      {"", {u""}, ""},
+      {"\r\n\r\n", {u"", u"", u""}, "\n\n"},
+      {"caf\xc3\xa9 \xf0\x9f\x98\x80", {u"caf\u00e9 \U0001F600"}, "caf\xc3\xa9 \xf0\x9f\x98\x80"},
+      // A byte-order mark is a character like any other: kept, never added.
+      {"\xef\xbb\xbfx", {u"\ufeffx"}, "\xef\xbb\xbfx"},
+  };
+  for (const row& r : rows) {
+    const fs::path p = dir / "a.txt";
+    write_bytes(p, r.bytes);
+    auto read = varnex::read_local_file(p);
+    ASSERT_TRUE(read.ok()) << varnex::to_utf8(read.error());
+    EXPECT_EQ(as_string(read.value()), r.bytes);
+
+    varnex::text::text_document doc;
+    doc.set_plain_text(varnex::from_utf8(as_string(read.value())));
+    std::vector<wstring> lines;
+    for (std::uint64_t i = 0; i < doc.lines_size(); ++i)
+      lines.emplace_back(doc.line_view(i));
+    EXPECT_EQ(lines, r.lines) << r.bytes;
+
+    auto saved = varnex::write_local_file(p, varnex::to_utf8(doc.plain_text()));
+    ASSERT_TRUE(saved.ok()) << varnex::to_utf8(saved.error());
+    EXPECT_EQ(read_bytes(p), r.written);
+  }
+  EXPECT_THAT(entries(), testing::ElementsAre("a.txt")) << "no temporary file is left";
+}
+
+TEST_F(local_text_file_test, OpenFailureQuotesThePath) {
+  struct row {
+    std::string name;
+    std::string quoted;
+  };
+  for (const row& r : {row{"missing.txt", "missing.txt\""},
+                       row{"C:\\docs\\a \"b\".txt", "C:\\\\docs\\\\a \\\"b\\\".txt\""}}) {
+    const fs::path p = dir / r.name;
+    auto result = varnex::read_local_file(p);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(varnex::to_utf8(result.error()),
+              "Can't open file \"" + dir.string() + "/" + r.quoted);
+  }
+}
+
+TEST_F(local_text_file_test, ReadingAFolderFailsWithAReason) {
+  auto result = varnex::read_local_file(dir);
+  ASSERT_FALSE(result.ok());
+  EXPECT_FALSE(result.error().empty());
+}
+
+TEST_F(local_text_file_test, SaveKeepsPermissionBits) {
+  const fs::path p = dir / "script.sh";
+  write_bytes(p, "old");
+  ::chmod(p.c_str(), 0750);
+  ASSERT_TRUE(varnex::write_local_file(p, "new").ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_EQ(read_bytes(p), "new");
+
+  // A new file gets what a newly created file gets.
+  const fs::path fresh = dir / "fresh.txt";
+  ASSERT_TRUE(varnex::write_local_file(fresh, "x").ok());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST_F(local_text_file_test, SaveThroughASymbolicLinkReplacesItsTarget) {
+  fs::create_directories(dir / "real");
+  const fs::path target = dir / "real" / "a.txt";
+  write_bytes(target, "old");
+  fs::create_symlink("real/a.txt", dir / "link.txt");
+  fs::create_symlink("link.txt", dir / "link2.txt");
+  ASSERT_TRUE(varnex::write_local_file(dir / "link2.txt", "new").ok());
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link2.txt"));
+  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_THAT(entries(), testing::ElementsAre("link.txt", "link2.txt", "real"));
+}
+
+TEST_F(local_text_file_test, SaveIntoAMissingFolderFails) {
+  const fs::path p = dir / "no" / "such" / "a.txt";
+  auto result = varnex::write_local_file(p, "x");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(varnex::to_utf8(result.error()), "Can't open file " + p.string() + " for writing");
+}
+
+TEST_F(local_text_file_test, SaveIntoAReadOnlyFileOrFolderFails) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write anywhere";
+  const fs::path p = dir / "ro.txt";
+  write_bytes(p, "old");
+  ::chmod(p.c_str(), 0444);
+  auto result = varnex::write_local_file(p, "new");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(varnex::to_utf8(result.error()), "Can't open file " + p.string() + " for writing");
+  EXPECT_EQ(read_bytes(p), "old");
+}
+
+// A write that fails part of the way (here: past the process's file-size limit, as on a full
+// disk) leaves the old file whole and no temporary file behind.
+TEST_F(local_text_file_test, FailedWriteLeavesTheOldFileWhole) {
+  const fs::path p = dir / "a.txt";
+  write_bytes(p, "the old content");
+  const std::string big(1 << 16, 'x');
+
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto result = varnex::write_local_file(p, big);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(varnex::to_utf8(result.error()), "Can't write file " + p.string());
+  EXPECT_EQ(read_bytes(p), "the old content");
+  EXPECT_THAT(entries(), testing::ElementsAre("a.txt"));
+}
+
+}  // namespace
