@@ -183,16 +183,13 @@ void multi_document_manager::on_autosave_ended(document* doc, const document::sa
     action(result);
 }
 
+// Closed at once, also while it autosaves: the item goes right after this signal, and a
+// document left waiting would read its freed item (its name) when the autosave ends. The
+// document is deleted on the service, so its autosave has nothing left to keep.
 void multi_document_manager::on_item_removed(item* it) {
   auto found = cloud_documents_.find(it);
   if (found == cloud_documents_.end()) return;
-  document* doc = found->second;
-  if (document_info* record = info(doc); record && record->autosaving) {
-    record->waiting.push_back(
-        [this, doc](const document::save_result&) { do_remove_document(doc); });
-    return;
-  }
-  do_remove_document(doc);
+  do_remove_document(found->second);
 }
 
 void multi_document_manager::do_remove_document(document* doc) {
