@@ -18,11 +18,14 @@ class scripted_saves {
  public:
   std::deque<document::save_result> results;
   int saves = 0;
+  // Also readable after the document has gone.
+  std::shared_ptr<int> saves_total = std::make_shared<int>(0);
 
  protected:
   async::operation_handle answer(async::event_queue& queue, const document::save_callback& done,
                                  const std::function<void(bool)>& set_modified) {
     ++saves;
+    ++*saves_total;
     document::save_result r = document::save_result::success(true);
     if (!results.empty()) {
       r = results.front();
@@ -74,8 +77,9 @@ class test_cloud_document : public cloud_document, public scripted_saves {
   }
   // The automatic save, as the document's own timer runs it.
   void start_autosave() { autosave_started(); }
-  void end_autosave(const save_result& r) {
-    if (r) set_modified(false);
+  // `changed_meanwhile`: the text changed while the autosave ran, so it stays modified.
+  void end_autosave(const save_result& r, bool changed_meanwhile = false) {
+    if (r && !changed_meanwhile) set_modified(false);
     saved(r);
   }
 
