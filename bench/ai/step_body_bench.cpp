@@ -4,6 +4,7 @@
 // object that holds the same text, already UTF-8, alone.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,26 +36,32 @@ void step_body_tool_output(benchmark::State& state) {
   const ai::tools::tool_def<"get_text"> get_text(u"Returns the text.");
   const std::vector<const ai::tools::abstract_tool_def*> defs = {&get_text};
   for (auto _ : state) {
-    state.PauseTiming();
-    // The back end takes the request over; a fresh one per step.
+    // The back end takes the request's text over: a fresh request per step, made untimed.
     ai::function_call_result_request request("call_1", text(megabytes));
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(
         ai::openai::step_body(&request, defs, u"gpt-5.1", "conv_1", u"Instructions."));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   set_bytes(state, megabytes);
 }
 
+// Made under the same conditions as the step: a fresh object per iteration, made untimed.
 void dump_baseline(benchmark::State& state) {
   const auto megabytes = static_cast<std::size_t>(state.range(0));
-  const nlohmann::ordered_json object = {{"output", to_utf8(text(megabytes))}};
-  for (auto _ : state)
+  for (auto _ : state) {
+    const nlohmann::ordered_json object = {{"output", to_utf8(text(megabytes))}};
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(object.dump(4));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
   set_bytes(state, megabytes);
 }
 
-BENCHMARK(step_body_tool_output)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(dump_baseline)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(step_body_tool_output)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(dump_baseline)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnex

@@ -90,6 +90,15 @@ async::operation_handle text_action_list::delete_action(text_action* action,
 }
 
 void text_action_list::load_actions(const std::vector<text_action_info>& infos) {
+  // A loaded list (the next sign-in, perhaps of another account) owes nothing to the saves
+  // still under way: none of them may undo into it.
+  for (const auto& weak : pending_) {
+    if (const auto change = weak.lock()) {
+      change->kind = undo_kind::none;
+      change->target = nullptr;
+      change->removed.reset();
+    }
+  }
   replace_all(infos);
   revision_ = ++last_revision_;
   confirmed_revision_ = revision_;

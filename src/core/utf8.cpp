@@ -57,34 +57,58 @@ char32_t decode_one(std::string_view bytes, std::size_t& i, bool& valid) {
   return c;
 }
 
+// The exact length first, then the bytes written straight into the string: a whole document
+// goes through here (a tool's output), and appending byte by byte is several times slower.
+std::size_t utf8_length(wstring_view text) {
+  std::size_t length = 0;
+  bool surrogates = false;
+  // Branch-free, so that the compiler vectorises it: three bytes for everything from U+0800
+  // up, lone surrogates (as U+FFFD) included.
+  for (const char16_t c : text) {
+    length += 1 + (c >= 0x80) + (c >= 0x800);
+    surrogates |= (c & 0xF800) == 0xD800;
+  }
+  if (!surrogates) return length;
+  // A pair was counted as two three-byte units and takes four bytes.
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (is_high(text[i]) && is_low(text[i + 1])) {
+      length -= 2;
+      ++i;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 std::string to_utf8(wstring_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t size = text.size();
+  // Not resize_and_overwrite: GCC 12's sets the size to the grown capacity, not to the result.
+  std::string out(utf8_length(text), '\0');
+  char* p = out.data();
+  for (std::size_t i = 0; i < size; ++i) {
     char32_t c = text[i];
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *p++ = static_cast<char>(c);
       continue;
     }
-    if (is_high(c) && i + 1 < text.size() && is_low(text[i + 1])) {
+    if (is_high(c) && i + 1 < size && is_low(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (is_high(c) || is_low(c)) {
       c = replacement;
     }
     if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
   return out;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace varnex {
@@ -13,11 +13,6 @@ namespace {
 std::int64_t now_in_seconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-wstring decimal(int n) {
-  const std::string digits = std::to_string(n);
-  return wstring(digits.begin(), digits.end());
 }
 
 }  // namespace
@@ -78,16 +73,35 @@ cloud_document_list::~cloud_document_list() {
   storage_.reset();
 }
 
+// One pass marks which of the candidates are taken; with n items a free one is found among
+// the first n + 1, so larger numbers need no mark.
 wstring cloud_document_list::new_document_name() const {
   static constexpr wstring_view base = u"New Document";
-  // One pass over the items, so a long run of numbered names costs no rescan per number.
-  std::unordered_set<wstring_view> taken;
-  for (const auto& it : items_)
-    if (it->name.starts_with(base)) taken.insert(it->name);
-  wstring candidate(base);
-  for (int n = 2; taken.contains(candidate); ++n)
-    candidate = wstring(base) + u" " + decimal(n);
-  return candidate;
+  bool base_taken = false;
+  std::vector<bool> taken(items_.size() + 2);
+  for (const auto& it : items_) {
+    const wstring_view name = it->name;
+    if (!name.starts_with(base)) continue;
+    const wstring_view rest = name.substr(base.size());
+    if (rest.empty()) {
+      base_taken = true;
+      continue;
+    }
+    // Only the exact form of a candidate counts: one space, digits without a leading zero.
+    if (rest.size() < 2 || rest.size() > 10 || rest[0] != u' ' || rest[1] == u'0') continue;
+    std::size_t n = 0;
+    bool digits = true;
+    for (const char16_t c : rest.substr(1)) {
+      digits = digits && c >= u'0' && c <= u'9';
+      n = n * 10 + (c - u'0');
+    }
+    if (digits && n < taken.size()) taken[n] = true;
+  }
+  if (!base_taken) return wstring(base);
+  std::size_t n = 2;
+  while (n < taken.size() && taken[n])
+    ++n;
+  return wstring(base) + u" " + widen_bytes(std::to_string(n));
 }
 
 cloud_document_list::operation* cloud_document_list::track(item* target, bool one_at_a_time) {
@@ -208,40 +222,67 @@ void cloud_document_list::on_loaded(
     const async::async_result<std::vector<document_storage_item>>& result) {
   list_load_.reset();
   if (!result) return list_error(result.error());
-  const auto& answer = result.value();
+  reconcile(result.value());
+  if (auto loaded = std::exchange(loaded_, nullptr)) loaded();
+}
 
-  std::unordered_set<wstring_view> listed;
-  listed.reserve(answer.size());
-  for (const auto& entry : answer)
-    listed.insert(entry.id);
-  for (std::size_t i = 0; i < items_.size();) {
-    if (listed.contains(items_[i]->id))
-      ++i;
-    else
-      remove(items_[i].get());
-  }
-
-  // Keys view the items' own ids, which nothing below reassigns.
-  std::unordered_map<wstring_view, item*> by_id;
+void cloud_document_list::reconcile(const std::vector<document_storage_item>& answer) {
+  // One map from each id to the first item with it, built once, and each entry's match
+  // kept, so the whole answer costs one lookup per entry and per item. Keys view the items'
+  // own ids, which nothing here reassigns; a removed item's key goes with it.
+  struct known_id {
+    std::size_t first;    // index into `known`
+    bool listed = false;  // the answer has an entry with this id
+  };
+  std::vector<item*> known;
+  known.reserve(items_.size() + answer.size());
+  std::unordered_map<wstring_view, known_id> by_id;
   by_id.reserve(items_.size() + answer.size());
-  for (const auto& it : items_)
-    by_id.emplace(it->id, it.get());
-  for (const auto& entry : answer) {
-    if (auto found = by_id.find(entry.id); found != by_id.end()) {
-      item* it = found->second;
-      if (it->name == entry.name && it->time == entry.time && it->chat_id == entry.chat_id)
-        continue;
-      it->name = entry.name;
-      it->time = entry.time;
-      it->chat_id = entry.chat_id;
-      item_changed(it);
-    } else {
-      item* added = append(entry);
-      by_id.emplace(added->id, added);
+  std::vector<known_id*> key_of;  // each item's map entry; entries stay put as the map grows
+  key_of.reserve(items_.size());
+  for (const auto& it : items_) {
+    key_of.push_back(&by_id.try_emplace(it->id, known_id{known.size()}).first->second);
+    known.push_back(it.get());
+  }
+  constexpr std::size_t unmatched = SIZE_MAX;
+  std::vector<std::size_t> match(answer.size(), unmatched);
+  for (std::size_t i = 0; i < answer.size() && !by_id.empty(); ++i) {
+    if (auto found = by_id.find(answer[i].id); found != by_id.end()) {
+      found->second.listed = true;
+      match[i] = found->second.first;
     }
   }
 
-  if (auto loaded = std::exchange(loaded_, nullptr)) loaded();
+  // Decided before anything is erased: items with one id share their map entry.
+  std::vector<char> gone(key_of.size());  // 1: goes, 2: goes and its id's key with it
+  for (std::size_t i = 0; i < key_of.size(); ++i)
+    if (!key_of[i]->listed) gone[i] = key_of[i]->first == i ? 2 : 1;
+  for (std::size_t i = 0; i < gone.size(); ++i) {
+    if (!gone[i]) continue;
+    if (gone[i] == 2) by_id.erase(known[i]->id);  // the key views this item's id
+    remove(known[i]);
+  }
+
+  items_.reserve(items_.size() + answer.size());
+  for (std::size_t i = 0; i < answer.size(); ++i) {
+    const auto& entry = answer[i];
+    // An id that no item had may come again later in the answer; such keys view the
+    // answer's own ids, which outlive this.
+    if (match[i] == unmatched) {
+      const auto [found, added] = by_id.try_emplace(entry.id, known_id{known.size(), true});
+      if (added) {
+        known.push_back(append(entry));
+        continue;
+      }
+      match[i] = found->second.first;
+    }
+    item* it = known[match[i]];
+    if (it->name == entry.name && it->time == entry.time && it->chat_id == entry.chat_id) continue;
+    it->name = entry.name;
+    it->time = entry.time;
+    it->chat_id = entry.chat_id;
+    item_changed(it);
+  }
 }
 
 cloud_document_list::item* cloud_document_list::append(const document_storage_item& entry) {

@@ -69,6 +69,8 @@ class cloud_document_list {
   void send(operation* op);
   void settle(operation* op);
   void on_loaded(const async::async_result<std::vector<document_storage_item>>& result);
+  // Brings the items in line with a load's answer, matching by id.
+  void reconcile(const std::vector<document_storage_item>& answer);
   void remove(item* it);
   item* append(const document_storage_item& entry);
 

@@ -71,8 +71,7 @@ std::optional<std::int32_t> cloud_document_storage::integer_id(wstring_view id) 
 }
 
 wstring cloud_document_storage::text_id(std::int32_t id) {
-  const std::string digits = std::to_string(id);
-  return wstring(digits.begin(), digits.end());
+  return widen_bytes(std::to_string(id));
 }
 
 template <typename T>

@@ -36,9 +36,6 @@ class loadable_document : public virtual document {
   // Takes over the real document and starts passing its signals on.
   void set_loaded_document(std::unique_ptr<varnex::document> doc);
 
- protected:
-  async::event_queue& queue() const { return queue_; }
-
  private:
   void disconnect();
 

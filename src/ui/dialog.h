@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <boost/signals2/signal.hpp>
 #include <memory>
@@ -51,8 +53,13 @@ class dialog {
   virtual void on_rejected();
 
  private:
-  // Declared after finished, so the window goes first when the dialog is destroyed.
+  // The context of a pending deletion: it goes with the dialog, so a dialog its owner
+  // deleted first takes the pending deletion with it, whatever became of the window.
+  QObject deletion_context_;
+  // Declared after finished, so the window goes first when the dialog is destroyed. Null
+  // once the window's Qt parent has destroyed it: every call then does nothing.
   std::unique_ptr<dialog_impl> impl_;
+  QMetaObject::Connection window_watch_;
   bool deletion_scheduled_ = false;
 };
 

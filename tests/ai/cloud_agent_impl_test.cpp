@@ -54,17 +54,10 @@ class cloud_agent_impl_test : public testing::Test {
     replies.push_back(http_test_reply::json(status, body));
   }
 
-  // Sends one request through the back end and waits (bounded) for its answer.
   std::string send(std::unique_ptr<ai::agent_request> request,
                    const std::vector<const tools::abstract_tool_def*>& defs = {},
-                   const wstring& instructions = u"", bool use_context = true) {
-    std::optional<std::string> got;
-    async::operation_handle handle =
-        impl.send_request(std::move(request), defs, instructions, use_context,
-                          [&got](const ai::agent_impl::response_result& r) { got = described(r); });
-    EXPECT_FALSE(got.has_value());
-    EXPECT_TRUE(run_until(loop, [&] { return got.has_value(); }));
-    return got.value_or("no callback");
+                   const wstring& instructions = u"") {
+    return run_step(loop, impl, std::move(request), defs, instructions, true);
   }
   std::string send_message(const wstring& text,
                            const std::vector<const tools::abstract_tool_def*>& defs = {},
@@ -97,12 +90,7 @@ TEST_F(cloud_agent_impl_test, WholeToolLoopOverRest) {
   answer(tool_call("call_2", "count"));
   answer(tool_call("call_3", "missing"));
   answer(message("All done."));
-  std::optional<async::async_result<wstring>> got;
-  async::operation_handle exchange =
-      agent.send_message(u"Go", u"Use the tools.", &tools.group, false,
-                         [&got](const async::async_result<wstring>& r) { got = r; });
-  ASSERT_TRUE(run_until(loop, [&] { return got.has_value(); }));
-  EXPECT_EQ(got->value(), u"All done.");
+  EXPECT_EQ(run_exchange(loop, agent, tools.group, false), "All done.");
 
   ASSERT_EQ(server.request_count(), 4u);
   const ordered_json schemas = ai::openai::generate_tool_schemas(tools.group.tool_defs());

@@ -255,6 +255,21 @@ TEST_F(text_action_list_test, undo_after_interleaved_changes_stays_inside_the_li
   EXPECT_EQ(list.saves, saves);
 }
 
+// A list loaded meanwhile (the next sign-in, perhaps of another account) gets nothing back
+// from the failing saves of the list it replaced, and has nothing to save.
+TEST_F(text_action_list_test, a_failed_save_never_undoes_into_a_list_loaded_meanwhile) {
+  list.outcomes = {async_result<void>::failure(u"e1"), async_result<void>::failure(u"e2"),
+                   async_result<void>::failure(u"e3")};
+  auto h1 = list.delete_action(list.actions()[0].get(), recorder());
+  auto h2 = list.update_action(list.actions()[0].get(), named(u"B2"), {});
+  auto h3 = list.add_action(named(u"D"), {});
+  list.load({named(u"X"), named(u"Y")});
+  loop.run_pending();
+  EXPECT_EQ(names(), (std::vector<wstring>{u"X", u"Y"}));
+  EXPECT_EQ(done, "failed: e1");
+  EXPECT_FALSE(list.are_actions_changed(infos()));
+}
+
 TEST_F(text_action_list_test, completion_may_drop_its_own_handle) {
   operation_handle handle;
   handle = list.delete_action(list.actions()[0].get(), [&](const async_result<void>&) {

@@ -28,6 +28,11 @@ TEST(Utf8, EncodesPairsAsFourBytesAndLoneSurrogatesAsReplacement) {
       {std::u16string(1, u'\xD83D') + u"x", "\xef\xbf\xbdx"},              // lone high surrogate
       {u"x" + std::u16string(1, u'\xDE00'), "x\xef\xbf\xbd"},              // lone low surrogate
       {std::u16string{u'\xDE00', u'\xD83D'}, "\xef\xbf\xbd\xef\xbf\xbd"},  // reversed pair
+      // The length is counted before the bytes are written: surrogates at either end and a
+      // lone high surrogate just before a pair.
+      {u"ab" + std::u16string(1, u'\xD83D'), "ab\xef\xbf\xbd"},
+      {std::u16string{u'\xD83D', u'\xD83D', u'\xDE00'}, "\xef\xbf\xbd\xf0\x9f\x98\x80"},
+      {u"\U0001F600\U0001F600", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(to_utf8(r.text), r.bytes);

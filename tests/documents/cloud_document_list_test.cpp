@@ -156,6 +156,23 @@ TEST_F(cloud_document_list_test, the_answer_is_matched_by_id_against_items_alrea
   EXPECT_THAT(names(), ElementsAre("10 Same", "11 Fresh chat chat-11", "1 A again"));
 }
 
+// Two items with one id share its fate: both stay when the answer lists the id (the first
+// takes the entry), both go when it does not.
+TEST_F(cloud_document_list_test, items_sharing_an_id_stay_or_go_together) {
+  make_list();
+  for (const char16_t* name : {u"A", u"B", u"C", u"D"})
+    list->create(name, no_content, note<item*>("create"));
+  for (auto [id, name] : {std::pair{10, u"A"}, {10, u"B"}, {11, u"C"}, {11, u"D"}})
+    cloud.script("create_document", scripted_cloud_client::ok(record(id, name)));
+  loop.run_pending();
+  log.clear();
+  cloud.script("get_documents", listing({record(11, u"C2"), record(12, u"E")}));
+  loop.run_pending();
+  EXPECT_THAT(log,
+              ElementsAre("removed 10 A", "removed 10 B", "changed 11 C2", "added 12 E", "loaded"));
+  EXPECT_THAT(names(), ElementsAre("11 C2", "11 D", "12 E"));
+}
+
 TEST_F(cloud_document_list_test, new_document_name_takes_the_first_free_number) {
   struct row {
     std::vector<const char16_t*> names;
@@ -169,6 +186,9 @@ TEST_F(cloud_document_list_test, new_document_name_takes_the_first_free_number) 
       {{u"New Document", u"New Document 3"}, u"New Document 2"},
       {{u"New Document", u"New Document 1"}, u"New Document 2"},
       {{u"New Document ", u"New Document"}, u"New Document 2"},
+      {{u"New Document", u"New Document 02", u"New Document 2x", u"New Document  2"},
+       u"New Document 2"},
+      {{u"New Document 3", u"New Document 2", u"New Document"}, u"New Document 4"},
   };
   for (const row& r : rows) {
     std::vector<cloud_client::document> docs;

@@ -92,10 +92,10 @@ class test_cloud_document : public cloud_document, public scripted_saves {
 class test_loading_file : public loadable_document, public loading_file {
  public:
   test_loading_file(async::event_queue& queue, std::filesystem::path path)
-      : loadable_document(from_path(path), queue), path_(std::move(path)) {}
+      : loadable_document(from_path(path), queue), queue_(queue), path_(std::move(path)) {}
   const std::filesystem::path& loading_path() const override { return path_; }
   test_file_document* finish() {
-    auto doc = std::make_unique<test_file_document>(queue(), path_);
+    auto doc = std::make_unique<test_file_document>(queue_, path_);
     test_file_document* raw = doc.get();
     set_loaded_document(std::move(doc));
     return raw;
@@ -106,6 +106,7 @@ class test_loading_file : public loadable_document, public loading_file {
     const std::string n = p.filename().string();
     return wstring(n.begin(), n.end());
   }
+  async::event_queue& queue_;
   std::filesystem::path path_;
 };
 

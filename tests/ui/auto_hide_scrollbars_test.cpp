@@ -36,6 +36,11 @@ class AutoHideScrollbars : public ::testing::Test {
     ASSERT_TRUE(timer && fade);
     timer->setInterval(hide_ms);
     fade->setDuration(fade_ms);
+    // A loaded machine may stall longer than the whole fade, so its start is recorded rather
+    // than polled for.
+    QObject::connect(fade, &QAbstractAnimation::stateChanged, [this](auto state, auto) {
+      if (state == QAbstractAnimation::Running) fade_started = true;
+    });
   }
 
   QScrollBar* vbar() { return area.verticalScrollBar(); }
@@ -65,6 +70,7 @@ class AutoHideScrollbars : public ::testing::Test {
   QWidget* content = new QWidget;
   QTimer* timer = nullptr;
   QVariantAnimation* fade = nullptr;
+  bool fade_started = false;
 };
 
 TEST_F(AutoHideScrollbars, StartHiddenAndInstallOnce) {
@@ -80,7 +86,7 @@ TEST_F(AutoHideScrollbars, WheelRevealsAtOnceThenFadesAfterTheDelay) {
   EXPECT_EQ(opacity(vbar()), 1.0);
   EXPECT_EQ(opacity(hbar()), 1.0);
   EXPECT_TRUE(timer->isActive());
-  ASSERT_TRUE(process_events_until([&] { return fade->state() == QAbstractAnimation::Running; }));
+  ASSERT_TRUE(process_events_until([&] { return fade_started; }));
   EXPECT_FALSE(timer->isActive());
   ASSERT_TRUE(process_events_until([&] { return hidden(); }));
   EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
@@ -118,12 +124,14 @@ TEST_F(AutoHideScrollbars, RangeChangeHidesAtOnce) {
 }
 
 TEST_F(AutoHideScrollbars, PointerOnABarDuringTheFadeShowsItAgain) {
+  fade->setDuration(60'000);  // long enough to be caught while it runs, however slow the loop
   wheel();
   ASSERT_TRUE(process_events_until([&] { return fade->state() == QAbstractAnimation::Running; }));
   enter_bar();
   EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
   EXPECT_EQ(opacity(vbar()), 1.0);
 
+  fade->setDuration(fade_ms);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(vbar(), &leave);
   EXPECT_TRUE(timer->isActive());

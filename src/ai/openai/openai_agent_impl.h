@@ -38,7 +38,9 @@ class openai_agent_impl : public agent_impl {
   // Sends nothing; the conversation stays on the service.
   ~openai_agent_impl() override;
 
-  // Opens a new conversation; the callback receives a back end bound to it.
+  // Opens a new conversation; the callback receives a back end bound to it. The result it is
+  // handed is a temporary of the completion, not a constant object: the callee may move the
+  // back end out of it.
   static async::operation_handle start_new_conversation(
       net::http_client& http_client, const wstring& key, const wstring& model,
       agent_callback&& callback, std::string address = std::string(service_address));

@@ -30,6 +30,18 @@ json parse_reply(const std::string& body) {
   return json::parse(body);
 }
 
+// Pretty-printed with four spaces, non-ASCII as UTF-8, invalid UTF-8 an error; into a string
+// reserved for about `text_units` of text besides the frame. A tool's output may be a whole
+// document, and a string that grows while it is written copies the body several times.
+std::string dump_body(const json& body, std::size_t text_units) {
+  std::string out;
+  out.reserve(text_units + text_units / 8 + 4096);
+  nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                            json::error_handler_t::strict);
+  writer.dump(body, true, false, 4);
+  return out;
+}
+
 template <typename T>
 async::async_result<T> failure_of(const std::exception& e) {
   return async::async_result<T>::failure(from_utf8(e.what()));
@@ -146,16 +158,19 @@ std::string step_body(agent_request* agent_req,
                       const wstring& instructions) {
   request r{.model = model, .conversation = conversation, .instructions = instructions};
   // The texts are moved, not copied: a tool's output may be the whole document.
+  std::size_t text_units = 0;
   if (auto* message = dynamic_cast<message_request*>(agent_req)) {
+    text_units = message->text.size();
     r.input.emplace_back(input_message{"user", std::move(message->text)});
   } else if (auto* result = dynamic_cast<function_call_result_request*>(agent_req)) {
+    text_units = result->output.size();
     r.input.emplace_back(function_call_output{result->call_id, std::move(result->output)});
   }
   json body = r;
   r = request();
   if (!tool_defs.empty()) body["tools"] = generate_tool_schemas(tool_defs);
   body["parallel_tool_calls"] = false;
-  return body.dump(4, ' ', false, json::error_handler_t::strict);
+  return dump_body(body, text_units);
 }
 
 agent_impl::response_result read_step_reply(const std::string& body) {

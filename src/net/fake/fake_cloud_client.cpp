@@ -31,11 +31,6 @@ cloud_client::tools_message_response message_reply(wstring text) {
   return reply;
 }
 
-wstring decimal(std::int32_t n) {
-  const std::string digits = std::to_string(n);
-  return wstring(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 fake_cloud_client::fake_cloud_client(async::event_queue& queue)
@@ -92,7 +87,7 @@ void fake_cloud_client::set_user(const wstring&) {}
 void fake_cloud_client::set_api_key(const wstring&) {}
 
 cloud_client::handle fake_cloud_client::create_chat(const callback<wstring>& done) {
-  return reply(done, u"fake-chat-" + decimal(take_id()));
+  return reply(done, u"fake-chat-" + widen_bytes(std::to_string(take_id())));
 }
 
 cloud_client::handle fake_cloud_client::send_chat_message(const wstring&, const wstring&,

@@ -31,14 +31,6 @@ wstring decimal(std::uint64_t n) {
   return from_utf8(std::to_string(n));
 }
 
-bool is_high_surrogate(wchar c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool is_low_surrogate(wchar c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 bool in_order(const tmvc::position& start, const tmvc::position& end) {
   return start.line < end.line || (start.line == end.line && start.column <= end.column);
 }
@@ -168,9 +160,7 @@ wstring text_agent::validate_position(const tmvc::position& p) const {
     return u"error: column " + decimal(p.column) + u" is out of range, line has " + decimal(size) +
            u" characters";
   // An edit here would cut a character in two.
-  const wstring_view line = doc_.line_view(p.line);
-  if (p.column > 0 && p.column < size && is_high_surrogate(line[p.column - 1]) &&
-      is_low_surrogate(line[p.column]))
+  if (tmvc::splits_surrogate_pair(doc_, p))
     return u"error: column " + decimal(p.column) + u" is inside a surrogate pair, use column " +
            decimal(p.column - 1) + u" or " + decimal(p.column + 1);
   return {};
@@ -268,9 +258,17 @@ void text_agent::sync_modification_popups() {
   // take off the list; the list is emptied first.
   for (rewrite_action_result* popup : std::exchange(modification_popups_, {}))
     popup->accept();
-  for (const modification_recorder::modification& m : recorder_.modifications()) {
+  // In text order, whatever order the recorder keeps its entries in.
+  std::vector<const modification_recorder::modification*> in_text_order;
+  in_text_order.reserve(recorder_.modifications().size());
+  for (const modification_recorder::modification& m : recorder_.modifications())
+    in_text_order.push_back(&m);
+  std::stable_sort(in_text_order.begin(), in_text_order.end(), [](const auto* a, const auto* b) {
+    return a->new_range().start < b->new_range().start;
+  });
+  for (const modification_recorder::modification* m : in_text_order) {
     std::unique_ptr<rewrite_action_result> popup =
-        rewrite_action_result::from_difference(&doc_, m.new_range(), m.old_text());
+        rewrite_action_result::from_difference(&doc_, m->new_range(), m->old_text());
     rewrite_action_result* raw = popup.get();
     doc_.add_popup(std::move(popup));
     modification_popups_.push_back(raw);

@@ -37,17 +37,10 @@ class openai_agent_impl_test : public testing::Test {
                                                server.address());
   }
 
-  // Sends one step through the back end and waits (bounded) for its answer.
   std::string step(openai_agent_impl& impl, std::unique_ptr<ai::agent_request> request,
                    const std::vector<const tools::abstract_tool_def*>& defs = {},
                    const wstring& instructions = u"", bool use_context = true) {
-    std::optional<std::string> got;
-    async::operation_handle handle =
-        impl.send_request(std::move(request), defs, instructions, use_context,
-                          [&got](const ai::agent_impl::response_result& r) { got = described(r); });
-    EXPECT_FALSE(got.has_value());  // never inside the call
-    EXPECT_TRUE(run_until(loop, [&] { return got.has_value(); }));
-    return got.value_or("no callback");
+    return run_step(loop, impl, std::move(request), defs, instructions, use_context);
   }
   std::string message(openai_agent_impl& impl, const wstring& text) {
     return step(impl, std::make_unique<ai::message_request>(text));
@@ -211,12 +204,7 @@ TEST_F(openai_agent_impl_test, WholeToolLoopOverHttp) {
   server.enqueue_function_call("call_2", "count", "{}");
   server.enqueue_function_call("call_3", "missing", "{}");
   server.enqueue_message("All done.");
-  std::optional<async::async_result<wstring>> got;
-  async::operation_handle exchange =
-      agent.send_message(u"Go", u"Use the tools.", &tools.group, true,
-                         [&got](const async::async_result<wstring>& r) { got = r; });
-  ASSERT_TRUE(run_until(loop, [&] { return got.has_value(); }));
-  EXPECT_EQ(got->value(), u"All done.");
+  EXPECT_EQ(run_exchange(loop, agent, tools.group, true), "All done.");
 
   ASSERT_EQ(server.request_count(), 5u);
   const std::string outputs[] = {"echo:caf\xC3\xA9 \xF0\x9F\x98\x80", "1",
@@ -278,6 +266,39 @@ TEST_F(openai_agent_impl_test, CancelledExchangeSendsNoToolOutput) {
   process_pending_events();
   EXPECT_FALSE(called);
   EXPECT_EQ(server.request_count(), 1u);
+}
+
+TEST_F(openai_agent_impl_test, OverlappingToolLoopsLeaveOnlyTheLatestExchange) {
+  backend_tools tools(loop.queue);
+  ai::agent agent(backend());
+  server.hold_replies(true);
+  server.enqueue_function_call("call_a", "count", "{}");
+  server.enqueue_function_call("call_b", "echo", R"({"text":"b"})");
+  server.enqueue_message("A done");
+  server.enqueue_message("B done");
+  std::vector<std::string> a, b;
+  auto recorder = [](std::vector<std::string>& into) {
+    return [&into](const async::async_result<wstring>& r) {
+      into.push_back(r.ok() ? "text " + to_utf8(r.value()) : "error");
+    };
+  };
+  // Each request waits for the one before, so the answers pair up in this order.
+  async::operation_handle first = agent.send_message(u"A", u"", &tools.group, true, recorder(a));
+  ASSERT_TRUE(run_until(loop, [&] { return server.held_count() == 1; }));
+  async::operation_handle second = agent.send_message(u"B", u"", &tools.group, true, recorder(b));
+  ASSERT_TRUE(run_until(loop, [&] { return server.held_count() == 2; }));
+  server.release_held(1);  // A's tool call: its output goes out and waits
+  ASSERT_TRUE(run_until(loop, [&] { return server.request_count() == 3; }));
+  server.release_held(1);  // B's tool call: its output displaces A's step
+  ASSERT_TRUE(run_until(loop, [&] { return server.request_count() == 4; }));
+  server.release_held();
+  ASSERT_TRUE(run_until(loop, [&] { return !b.empty(); }));
+  process_pending_events();
+  EXPECT_EQ(b, std::vector<std::string>{"text B done"});
+  EXPECT_THAT(a, Not(testing::Contains("text A done")));
+  EXPECT_EQ(body(2)["input"][0]["call_id"], "call_a");
+  EXPECT_EQ(body(3)["input"][0]["call_id"], "call_b");
+  EXPECT_EQ(body(3)["input"][0]["output"], "echo:b");
 }
 
 TEST_F(openai_agent_impl_test, AnswerArrivesAfterTheBackEndIsGone) {

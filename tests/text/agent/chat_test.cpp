@@ -7,6 +7,11 @@
 #include "text/log_message.h"
 #include "text_agent_fixture.h"
 
+// The agent's library links no Qt, not even through a dependency.
+#if defined(QT_VERSION) || defined(QT_CORE_LIB)
+#error "the document agent pulled in Qt"
+#endif
+
 namespace varnex::test {
 namespace {
 

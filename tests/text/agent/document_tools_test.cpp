@@ -183,13 +183,10 @@ TEST_F(document_tools_test, one_popup_per_modification_and_replace_undoes_in_two
   EXPECT_EQ(doc.plain_text(), u"new abc\nxyz");
   const auto popups = rewrite_popups();
   ASSERT_EQ(popups.size(), 2u);
-  EXPECT_EQ(agent->modification_popups().size(), 2u);
-  std::vector<std::string> all;
-  for (const auto* p : popups)
-    for (const auto& s : pieces(p))
-      all.push_back(s);
-  std::sort(all.begin(), all.end());
-  EXPECT_EQ(all, (std::vector<std::string>{"0:0-0:4 ->new ", "1:0-1:3 def->xyz"}));
+  // In text order, though the recorder holds the later insert last.
+  EXPECT_EQ(pieces(popups[0]), std::vector<std::string>{"0:0-0:4 ->new "});
+  EXPECT_EQ(pieces(popups[1]), std::vector<std::string>{"1:0-1:3 def->xyz"});
+  EXPECT_EQ(agent->modification_popups(), popups);
 
   // Undo: the insert, then the replacement's insert, then its erase.
   doc.undo();

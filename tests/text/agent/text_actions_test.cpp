@@ -299,5 +299,19 @@ TEST_F(text_actions_test, actions_run_side_by_side_each_with_its_own_popup) {
   EXPECT_EQ(running(), nullptr);
 }
 
+TEST_F(text_actions_test, an_action_outliving_its_agent_applies_nothing) {
+  doc.set_pos_and_anchor({0, 0}, {0, 3});
+  agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::none, true);
+  script->answer_text(u"late");
+  agent.reset();
+  loop.run_pending();
+  EXPECT_EQ(doc.plain_text(), u"abc\ndef");
+  ASSERT_NE(running(), nullptr);  // the editor may still remove it
+  doc.set_pos_move_anchor({0, 1});
+  doc.do_char(u'x');
+  EXPECT_EQ(running(), nullptr);
+  EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 }  // namespace varnex::test

@@ -233,6 +233,39 @@ TEST(dialog_test, a_dialog_deleted_by_its_owner_takes_its_pending_deletion_along
   varnex::test::process_pending_events();  // no second deletion: the sanitizer would see it
 }
 
+// The window also has the caller's widget as its Qt parent (the main window at sign-out):
+// once the parent has deleted it, the dialog leaves it alone and can still be deleted, by its
+// owner or by a deletion that was already pending.
+TEST(dialog_test, a_window_deleted_with_its_parent_is_left_alone) {
+  for (const bool pending_deletion : {false, true}) {
+    SCOPED_TRACE(pending_deletion);
+    auto* parent = new QWidget;
+    bool destroyed = false;
+    std::vector<std::string> log;
+    class child : public recording_dialog {
+     public:
+      child(QWidget* parent, std::vector<std::string>& log, bool* destroyed)
+          : recording_dialog(buttons::ok_cancel, log, destroyed) {
+        widget()->setParent(parent, widget()->windowFlags());
+      }
+    };
+    auto* d = new child(parent, log, &destroyed);
+    d->show();
+    if (pending_deletion) d->delete_later();
+    delete parent;
+    EXPECT_EQ(d->widget(), nullptr);
+    EXPECT_FALSE(d->is_visible());
+    d->set_enabled(false);  // calls after the window has gone do nothing
+    d->accept();
+    if (pending_deletion) {
+      EXPECT_TRUE(varnex::test::process_events_until([&] { return destroyed; }));
+    } else {
+      delete d;
+      EXPECT_TRUE(destroyed);
+    }
+  }
+}
+
 // An asynchronous save the test completes by hand.
 class saving_dialog : public async_dialog {
  public:

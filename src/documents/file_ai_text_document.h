@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "core/async/event_queue.h"
+#include "documents/ai_text_document.h"
+#include "documents/file_document.h"
+
+namespace varnex {
+
+// The AI text document of a local file, or of an untitled document with an empty path. The
+// file holds the text as UTF-8 without a byte-order mark, lines ended by line feeds, none
+// after the last line.
+class file_ai_text_document : public virtual ai_text_document, public virtual file_document {
+ public:
+  file_ai_text_document(std::filesystem::path path, wstring name, async::event_queue& queue,
+                        std::unique_ptr<text::text_document> doc,
+                        std::unique_ptr<text::text_agent> agent, chat_history history);
+  ~file_ai_text_document() override;
+
+  // Writes to the document's own path.
+  async::operation_handle save(const save_callback& done) override;
+  // Written at once; the report comes on a later turn. A failure leaves the old file whole
+  // and the document modified.
+  async::operation_handle save_file(const std::filesystem::path& path,
+                                    const save_callback& done) override;
+
+ private:
+  async::event_queue& queue_;
+};
+
+}  // namespace varnex
