@@ -135,7 +135,9 @@ document* multi_document_manager::find_open_file_document(const std::filesystem:
     // Still loading: two editors of one file would overwrite each other's saves.
     auto* loadable = dynamic_cast<loadable_document*>(doc);
     auto* loading = dynamic_cast<loading_file*>(doc);
-    if (loadable && !loadable->document() && loading && loading->loading_path() == path) return doc;
+    if (loadable && !loadable->document() && loading && !path.empty() &&
+        loading->loading_path() == path)
+      return doc;
   }
   return nullptr;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "document_manager_fixture.h"
+#include "document_test_support.h"
+#include "documents/loadable_file_ai_text_document.h"
 
 namespace {
 
@@ -152,6 +154,17 @@ TEST_F(multi_document_manager_test, a_loading_file_is_found_by_its_path) {
   EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), loading);
   EXPECT_EQ(manager->find_open_file_document("/tmp/b.txt"), manager->documents().back().get());
   EXPECT_EQ(manager->find_open_file_document("/tmp/c.txt"), nullptr);
+}
+
+// The same with the application's own local file documents, whose load is under way.
+TEST_F(multi_document_manager_test, a_loading_local_file_of_the_application_is_found) {
+  varnex::test::memory_settings settings;
+  manager->add_document([&] {
+    return std::make_unique<varnex::loadable_file_ai_text_document>(
+        "/nowhere/a.txt", u"a.txt", cloud, loop.queue, settings, std::nullopt);
+  });
+  EXPECT_EQ(manager->find_open_file_document("/nowhere/a.txt"), manager->documents().front().get());
+  EXPECT_EQ(manager->find_open_file_document(""), nullptr);
 }
 
 TEST_F(multi_document_manager_test, autosave_texts_and_a_failed_autosave_says_so) {
