@@ -431,9 +431,8 @@ void multi_document_manager::close_document(document* doc, bool force,
 // A failed save is shown and the user decides: the last edits are never dropped silently.
 void multi_document_manager::close_cloud_document(document* doc,
                                                   const std::function<void()>& closed) {
-  const wstring name = doc->name();
-  blocked_operation_started(saving_text(name));
-  doc->save([this, doc, name, closed](const document::save_result& result) {
+  blocked_operation_started(saving_text(doc->name()));
+  doc->save([this, doc, closed](const document::save_result& result) {
        blocked_operation_finished();
        if (result || !is_open(doc)) {
          do_remove_document(doc);
