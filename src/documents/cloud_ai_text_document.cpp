@@ -134,7 +134,7 @@ void cloud_ai_text_document::on_autosave_timer() {
   autosave_started();
   const bool idle = !save_in_flight_;
   // Given up at once: the save runs on, and `saved` follows whatever its result.
-  add_request([this](const save_result&) { saved(); }, false);
+  add_request([this](const save_result& result) { saved(result); }, false);
   if (idle) start_save();
 }
 

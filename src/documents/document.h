@@ -21,8 +21,8 @@ class document {
   boost::signals2::signal<void(const wstring&)> name_changed;
   boost::signals2::signal<void(bool)> modified_changed;
   boost::signals2::signal<void()> autosave_started;
-  // An automatic save has ended, whether it succeeded or failed.
-  boost::signals2::signal<void()> saved;
+  // An automatic save has ended; the result says whether it succeeded and, if not, why.
+  boost::signals2::signal<void(const save_result&)> saved;
 
   document() = default;
   document(const document&) = delete;

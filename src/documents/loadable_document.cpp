@@ -32,7 +32,7 @@ void loadable_document::set_loaded_document(std::unique_ptr<varnex::document> do
   varnex::document& d = *document_;
   connections_ = {
       d.autosave_started.connect([this] { autosave_started(); }),
-      d.saved.connect([this] { saved(); }),
+      d.saved.connect([this](const save_result& r) { saved(r); }),
       d.modified_changed.connect([this](bool m) { modified_changed(m); }),
       d.name_changed.connect([this](const wstring& n) { name_changed(n); }),
   };

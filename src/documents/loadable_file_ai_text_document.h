@@ -6,6 +6,7 @@
 
 #include "core/settings_storage.h"
 #include "documents/loadable_ai_document.h"
+#include "documents/loading_file.h"
 
 namespace varnex {
 
@@ -18,12 +19,15 @@ std::string chat_id_settings_key(const std::filesystem::path& path);
 
 // Opens a local file (or an untitled document, with an empty path) together with its chat,
 // whose id the platform settings store keeps under a key made from the file's path.
-class loadable_file_ai_text_document : public loadable_ai_document {
+class loadable_file_ai_text_document : public loadable_ai_document, public loading_file {
  public:
   loadable_file_ai_text_document(std::filesystem::path path, wstring name,
                                  net::cloud_client& client, async::event_queue& queue,
                                  settings_storage& settings, std::optional<openai_config> openai);
   ~loadable_file_ai_text_document() override;
+
+  // The file being opened, so that it is found open while it loads.
+  const std::filesystem::path& loading_path() const override { return path_; }
 
   // Reads the file at once; the result follows on a later turn. Called by the constructor.
   void start_document_load();

@@ -234,7 +234,8 @@ TEST_F(cloud_document_test, FailedAutosaveStaysModified) {
   type(d, u'x');
   loop.advance(10'000ms);
   loop.run_pending();
-  EXPECT_THAT(log.take(), ElementsAre("modified", "autosave_started", "saved"));
+  // The end of the autosave carries its failure, so nobody announces it as saved.
+  EXPECT_THAT(log.take(), ElementsAre("modified", "autosave_started", "saved failed: Server down"));
   EXPECT_TRUE(d.is_modified());
   loop.advance(60'000ms);
   EXPECT_EQ(cloud.calls_of("save_document").size(), 1u) << "no change, no new attempt";

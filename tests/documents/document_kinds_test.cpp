@@ -56,7 +56,7 @@ struct file_document_test : testing::Test {
         [this](const wstring& n) { log.push_back("name " + varnex::to_utf8(n)); });
     d.modified_changed.connect([this](bool m) { log.push_back(m ? "modified" : "unmodified"); });
     d.autosave_started.connect([this] { log.push_back("autosave_started"); });
-    d.saved.connect([this] { log.push_back("saved"); });
+    d.saved.connect([this](const varnex::document::save_result&) { log.push_back("saved"); });
   }
   document::save_callback record() {
     return [this](const document::save_result& r) {
@@ -188,7 +188,7 @@ TEST_F(loadable_document_test, LoadingSignalsInOrderAndForwards) {
   log.clear();
   d->modified_changed(true);
   d->autosave_started();
-  d->saved();
+  d->saved(varnex::document::save_result::success(true));
   d->name_changed(u"c.txt");
   EXPECT_THAT(log, ElementsAre("modified", "autosave_started", "saved", "name c.txt"));
   EXPECT_EQ(placeholder.name(), u"a.txt");

@@ -87,7 +87,9 @@ struct signal_log {
     d.name_changed.connect([this](const wstring& n) { add("name " + to_utf8(n)); });
     d.modified_changed.connect([this](bool m) { add(m ? "modified" : "unmodified"); });
     d.autosave_started.connect([this] { add("autosave_started"); });
-    d.saved.connect([this] { add("saved"); });
+    d.saved.connect([this](const varnex::document::save_result& r) {
+      add(r ? "saved" : "saved failed: " + varnex::to_utf8(r.error()));
+    });
   }
   void watch(loadable_document& d) {
     watch(static_cast<document&>(d));

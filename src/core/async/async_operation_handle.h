@@ -35,6 +35,12 @@ class async_operation_handle {
     }
   }
 
+  // Gives the operation up without cancelling it, leaving the handle empty: it runs to its
+  // end and its completion still arrives.
+  void release() {
+    if (Operation* op = std::exchange(operation_, nullptr)) op->release_operation();
+  }
+
   Operation* get() const { return operation_; }
   explicit operator bool() const { return operation_ != nullptr; }
 

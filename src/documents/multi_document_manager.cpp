@@ -1,0 +1,471 @@
+#include "documents/multi_document_manager.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "documents/cloud_document.h"
+#include "documents/file_document.h"
+#include "documents/loadable_document.h"
+#include "documents/loading_file.h"
+
+namespace varnex {
+
+namespace {
+
+// The document itself, or the one that a loaded placeholder holds.
+template <typename Kind>
+Kind* kind_of(document* doc) {
+  if (auto* k = dynamic_cast<Kind*>(doc)) return k;
+  if (auto* loadable = dynamic_cast<loadable_document*>(doc))
+    return dynamic_cast<Kind*>(loadable->document());
+  return nullptr;
+}
+
+wstring saving_text(const wstring& name) {
+  return u"Saving " + name + u"...";
+}
+
+wstring saved_text(const wstring& name) {
+  return u"Document " + name + u" saved.";
+}
+
+wstring not_saved_text(const wstring& name, const wstring& error) {
+  return u"Document " + name + u" was not saved: " + error;
+}
+
+const wstring saving_all_text = u"Saving all documents...";
+
+void call(const multi_document_manager::callback& done, bool value) {
+  if (done) done(value);
+}
+
+}  // namespace
+
+multi_document_manager::multi_document_manager(cloud_document_list& list, async::event_queue& queue,
+                                               document_manager_ui& ui,
+                                               cloud_factory cloud_documents)
+    : document_manager(list, ui), queue_(queue), cloud_factory_(std::move(cloud_documents)) {
+  list_removed_ = list.item_removed.connect([this](item* it) { on_item_removed(it); });
+}
+
+multi_document_manager::~multi_document_manager() {
+  list_removed_.disconnect();
+  records_.clear();
+  selected_modified_.disconnect();
+  documents_.clear();
+}
+
+bool multi_document_manager::modified() const {
+  return selected_ && selected_->is_modified();
+}
+
+multi_document_manager::document_info* multi_document_manager::info(document* doc) {
+  auto it = records_.find(doc);
+  return it == records_.end() ? nullptr : &it->second;
+}
+
+bool multi_document_manager::is_open(document* doc) const {
+  return records_.contains(doc);
+}
+
+// ---- Opening and selecting
+
+void multi_document_manager::add_document(document_factory factory) {
+  documents_.push_back(factory());
+  document* doc = documents_.back().get();
+  document_info record;
+  record.autosave_started =
+      doc->autosave_started.connect([this, doc] { on_autosave_started(doc); });
+  record.saved = doc->saved.connect(
+      [this, doc](const document::save_result& result) { on_autosave_ended(doc, result); });
+  if (auto* file = kind_of<file_document>(doc); file && !file->path().empty()) {
+    record_recent_file(file->path());
+  } else if (auto* loadable = dynamic_cast<loadable_document*>(doc);
+             loadable && !loadable->document()) {
+    record.loaded = loadable->loaded.connect([this](document* loaded) {
+      if (auto* f = dynamic_cast<file_document*>(loaded); f && !f->path().empty())
+        record_recent_file(f->path());
+    });
+  }
+  records_.emplace(doc, std::move(record));
+  document_added(doc);
+  set_selected_document(doc);
+}
+
+void multi_document_manager::new_document(named_factory factory) {
+  const wstring name = u"Untitled-" + [](int n) {
+    const std::string digits = std::to_string(n);
+    return wstring(digits.begin(), digits.end());
+  }(++untitled_);
+  add_document([&factory, &name] { return factory(name); });
+}
+
+void multi_document_manager::open_cloud_document(item* it) {
+  if (!cloud_factory_) return;
+  if (auto found = cloud_documents_.find(it); found != cloud_documents_.end()) {
+    set_selected_document(found->second);
+    return;
+  }
+  add_document([this, it] { return cloud_factory_(it); });
+  cloud_documents_[it] = selected_;
+}
+
+void multi_document_manager::connect_selected_modified() {
+  selected_modified_ = selected_->modified_changed.connect(
+      [this](bool modified) { selected_document_modified_changed(modified); });
+}
+
+void multi_document_manager::set_selected_document(document* doc) {
+  if (doc == selected_) return;
+  before_document_selected();
+  selected_ = doc;
+  selected_modified_.disconnect();
+  if (selected_) connect_selected_modified();
+  after_document_selected();
+}
+
+document* multi_document_manager::find_open_file_document(const std::filesystem::path& path) const {
+  for (const auto& owned : documents_) {
+    document* doc = owned.get();
+    if (auto* file = kind_of<file_document>(doc)) {
+      if (file->path() == path) return doc;
+      continue;
+    }
+    // Still loading: two editors of one file would overwrite each other's saves.
+    auto* loadable = dynamic_cast<loadable_document*>(doc);
+    auto* loading = dynamic_cast<loading_file*>(doc);
+    if (loadable && !loadable->document() && loading && !path.empty() &&
+        loading->loading_path() == path)
+      return doc;
+  }
+  return nullptr;
+}
+
+bool multi_document_manager::is_cloud_document(document* doc) const {
+  return doc && kind_of<cloud_document>(doc) != nullptr;
+}
+
+// ---- Recent files
+
+void multi_document_manager::set_recent_files(std::vector<std::filesystem::path> paths) {
+  recent_.clear();
+  for (auto& p : paths) {
+    if (recent_.size() >= max_recent_files) break;
+    recent_.push_back(std::move(p));
+  }
+  recent_files_changed();
+}
+
+void multi_document_manager::record_recent_file(const std::filesystem::path& path) {
+  if (auto it = std::find(recent_.begin(), recent_.end(), path); it != recent_.end())
+    recent_.erase(it);
+  recent_.push_front(path);
+  while (recent_.size() > max_recent_files)
+    recent_.pop_back();
+  recent_files_changed();
+}
+
+// ---- Autosaves and removal
+
+void multi_document_manager::on_autosave_started(document* doc) {
+  if (document_info* record = info(doc)) record->autosaving = true;
+  operation_started(u"Autosaving " + doc->name() + u"...");
+}
+
+void multi_document_manager::on_autosave_ended(document* doc, const document::save_result& result) {
+  document_info* record = info(doc);
+  if (!record) return;
+  record->autosaving = false;
+  operation_finished(result ? saved_text(doc->name())
+                            : not_saved_text(doc->name(), result.error()));
+  // Taken out first: a waiter may close the document and with it the record.
+  std::vector<waiting_action> waiting = std::exchange(record->waiting, {});
+  for (const auto& action : waiting)
+    action(result);
+}
+
+// Closed at once, also while it autosaves: the item goes right after this signal, and a
+// document left waiting would read its freed item (its name) when the autosave ends. The
+// document is deleted on the service, so its autosave has nothing left to keep.
+void multi_document_manager::on_item_removed(item* it) {
+  auto found = cloud_documents_.find(it);
+  if (found == cloud_documents_.end()) return;
+  do_remove_document(found->second);
+}
+
+void multi_document_manager::do_remove_document(document* doc) {
+  auto pos = std::find_if(documents_.begin(), documents_.end(),
+                          [doc](const auto& p) { return p.get() == doc; });
+  if (pos == documents_.end()) return;
+  if (auto it = std::find_if(cloud_documents_.begin(), cloud_documents_.end(),
+                             [doc](const auto& entry) { return entry.second == doc; });
+      it != cloud_documents_.end())
+    cloud_documents_.erase(it);
+  document* next = selected_;
+  if (doc == selected_) {
+    if (pos + 1 != documents_.end())
+      next = (pos + 1)->get();
+    else if (pos != documents_.begin())
+      next = (pos - 1)->get();
+    else
+      next = nullptr;
+    before_document_selected();
+  }
+  // Whoever still waits for this document's autosave is told below, so that no chain (a
+  // save of everything, a close of everything) is left without an answer.
+  std::vector<waiting_action> waiting = std::move(records_.at(doc).waiting);
+  records_.erase(doc);
+  asking_close_.erase(doc);
+  document_removed(doc);
+  documents_.erase(pos);
+  selected_ = nullptr;
+  selected_modified_.disconnect();
+  if (next) {
+    selected_ = next;
+    connect_selected_modified();
+  }
+  after_document_selected();
+  const auto closed = document::save_result::failure(u"The document was closed.");
+  for (const auto& action : waiting)
+    action(closed);
+}
+
+// ---- Saving
+
+void multi_document_manager::report_save_failure(const wstring& name, const wstring& error) {
+  operation_finished(not_saved_text(name, error));
+  ui().show_save_error(error);
+}
+
+// The end of a save that the manager started: `name` stands in for a document closed since.
+// `saved_to` (save as) becomes the first recent file.
+document::save_callback multi_document_manager::save_finished(document* doc, const wstring& name,
+                                                              std::filesystem::path saved_to,
+                                                              callback done) {
+  return [this, doc, name, saved_to, done](const document::save_result& result) {
+    const wstring now = is_open(doc) ? doc->name() : name;
+    if (!result) {
+      report_save_failure(now, result.error());
+      return call(done, false);
+    }
+    if (!result.value()) return call(done, false);
+    operation_finished(saved_text(now));
+    if (!saved_to.empty()) record_recent_file(saved_to);
+    call(done, true);
+  };
+}
+
+void multi_document_manager::save(document* doc, callback done) {
+  if (!doc || !is_open(doc)) return call(done, false);
+  if (auto* file = kind_of<file_document>(doc); file && file->path().empty())
+    return save_as(doc, std::move(done));
+  const wstring name = doc->name();
+  operation_started(saving_text(name));
+  doc->save(save_finished(doc, name, {}, std::move(done))).release();
+}
+
+void multi_document_manager::save_as(document* doc, callback done) {
+  file_document* file = doc && is_open(doc) ? kind_of<file_document>(doc) : nullptr;
+  if (!file) return call(done, false);
+  ui().pick_save_as_path(doc->name(), [this, doc, file, done](std::filesystem::path path) {
+    // The document may have been closed while the user was choosing.
+    if (path.empty() || !is_open(doc) || kind_of<file_document>(doc) != file)
+      return call(done, false);
+    const wstring name = doc->name();
+    operation_started(saving_text(name));
+    file->save_as(path, save_finished(doc, name, path, done)).release();
+  });
+}
+
+void multi_document_manager::save_all(callback done) {
+  auto cloud = std::make_shared<std::vector<document*>>();
+  auto asked = std::make_shared<std::vector<document*>>();
+  for (const auto& owned : documents_) {
+    document* doc = owned.get();
+    if (is_cloud_document(doc)) {
+      if (doc->is_modified() || records_.at(doc).autosaving) cloud->push_back(doc);
+    } else if (doc->is_modified()) {
+      asked->push_back(doc);
+    }
+  }
+  if (asked->empty()) return finish_save_all(cloud, false, std::move(done));
+  ui().confirm_save_all_on_exit(
+      static_cast<int>(asked->size()), [this, cloud, asked, done](close_action answer) {
+        switch (answer) {
+          case close_action::save:
+            blocked_operation_started(saving_all_text);
+            save_modified_sequential(asked, 0, [this, cloud, done](bool all_saved) {
+              if (all_saved) return finish_save_all(cloud, true, done);
+              blocked_operation_finished();
+              call(done, false);
+            });
+            break;
+          case close_action::discard:
+            finish_save_all(cloud, false, done);
+            break;
+          case close_action::cancel:
+            call(done, false);
+            break;
+        }
+      });
+}
+
+void multi_document_manager::finish_save_all(group cloud, bool blocked, callback done) {
+  if (cloud->empty()) {
+    if (blocked) blocked_operation_finished();
+    return call(done, true);
+  }
+  if (!blocked) blocked_operation_started(saving_all_text);
+  auto failed = std::make_shared<std::vector<failed_save>>();
+  save_cloud_docs_sequential(cloud, 0, failed, [this, failed, done] {
+    blocked_operation_finished();
+    if (failed->empty()) return call(done, true);
+    ask_again_after_failed_saves(failed, done);
+  });
+}
+
+// A cloud document whose save failed would lose its last edits when the program ends: the
+// user sees why and decides, as for local documents.
+void multi_document_manager::ask_again_after_failed_saves(const failures& failed, callback done) {
+  auto unsaved = std::make_shared<std::vector<document*>>();
+  for (const auto& f : *failed) {
+    if (!is_open(f.doc)) continue;
+    ui().show_save_error(f.error);
+    if (f.doc->is_modified() || records_.at(f.doc).autosaving) unsaved->push_back(f.doc);
+  }
+  if (unsaved->empty()) return call(done, true);
+  ui().confirm_save_all_on_exit(static_cast<int>(unsaved->size()),
+                                [this, unsaved, done](close_action answer) {
+                                  if (answer == close_action::save)
+                                    finish_save_all(unsaved, false, done);
+                                  else
+                                    call(done, answer == close_action::discard);
+                                });
+}
+
+void multi_document_manager::save_modified_sequential(group docs, std::size_t index,
+                                                      callback done) {
+  // A document closed since the group was made has nothing left to save.
+  while (index < docs->size() && !is_open((*docs)[index]))
+    ++index;
+  if (index >= docs->size()) return call(done, true);
+  save((*docs)[index], [this, docs, index, done](bool saved) {
+    if (!saved) return call(done, false);
+    save_modified_sequential(docs, index + 1, done);
+  });
+}
+
+void multi_document_manager::save_cloud_docs_sequential(group docs, std::size_t index,
+                                                        failures failed,
+                                                        std::function<void()> done) {
+  for (; index < docs->size(); ++index) {
+    document* doc = (*docs)[index];
+    document_info* record = info(doc);
+    if (!record) continue;
+    auto next = [this, docs, index, failed, done, doc](const document::save_result& result) {
+      if (!result) failed->push_back({doc, result.error()});
+      save_cloud_docs_sequential(docs, index + 1, failed, done);
+    };
+    if (record->autosaving) {
+      // Its running autosave saves it; the chain goes on when that ends.
+      record->waiting.push_back(std::move(next));
+      return;
+    }
+    if (doc->is_modified()) {
+      doc->save(next).release();
+      return;
+    }
+  }
+  if (done) done();
+}
+
+// ---- Closing
+
+void multi_document_manager::close_document(document* doc, bool force) {
+  close_document(doc, force, nullptr);
+}
+
+void multi_document_manager::close_document(document* doc, bool force,
+                                            const std::function<void()>& closed) {
+  const auto removed = [this, doc, closed] {
+    do_remove_document(doc);
+    if (closed) closed();
+  };
+  document_info* record = info(doc);
+  if (!record) {
+    if (closed) closed();
+    return;
+  }
+  if (record->autosaving) {
+    blocked_operation_started(saving_text(doc->name()));
+    record->waiting.push_back([this, doc, force, closed](const document::save_result&) {
+      blocked_operation_finished();
+      close_document(doc, force, closed);
+    });
+    return;
+  }
+  if (force || !doc->is_modified()) return removed();
+  if (is_cloud_document(doc)) return close_cloud_document(doc, closed);
+  // A close question is already open for it: that answer decides.
+  if (!asking_close_.insert(doc).second) return;
+  ui().confirm_close_document(doc->name(), [this, doc, removed](close_action answer) {
+    if (asking_close_.erase(doc) == 0) return;  // closed meanwhile
+    switch (answer) {
+      case close_action::save:
+        blocked_operation_started(saving_text(doc->name()));
+        save(doc, [this, removed](bool saved) {
+          blocked_operation_finished();
+          if (saved) removed();
+        });
+        break;
+      case close_action::discard:
+        removed();
+        break;
+      case close_action::cancel:
+        break;
+    }
+  });
+}
+
+// A failed save is shown and the user decides: the last edits are never dropped silently.
+void multi_document_manager::close_cloud_document(document* doc,
+                                                  const std::function<void()>& closed) {
+  blocked_operation_started(saving_text(doc->name()));
+  doc->save([this, doc, closed](const document::save_result& result) {
+       blocked_operation_finished();
+       if (result || !is_open(doc)) {
+         do_remove_document(doc);
+         if (closed) closed();
+         return;
+       }
+       report_save_failure(doc->name(), result.error());
+       if (!asking_close_.insert(doc).second) return;
+       ui().confirm_close_document(doc->name(), [this, doc, closed](close_action answer) {
+         if (asking_close_.erase(doc) == 0) return;
+         if (answer == close_action::save) {
+           close_document(doc, false, closed);
+         } else if (answer == close_action::discard) {
+           do_remove_document(doc);
+           if (closed) closed();
+         }
+       });
+     })
+      .release();
+}
+
+void multi_document_manager::close_all(callback done) {
+  save_all([this, done](bool saved) {
+    if (!saved) return call(done, false);
+    close_next(done);
+  });
+}
+
+// One document after the other: one that is autosaving is closed when its autosave ends,
+// and only then is the next one taken.
+void multi_document_manager::close_next(callback done) {
+  if (documents_.empty()) return call(done, true);
+  close_document(documents_.front().get(), true, [this, done] { close_next(done); });
+}
+
+}  // namespace varnex

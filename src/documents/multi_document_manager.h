@@ -1,0 +1,114 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/async/event_queue.h"
+#include "documents/document_manager.h"
+
+namespace varnex {
+
+// The documents the user has open, in the order of opening, one of them selected: opening,
+// untitled numbering, recent files, autosave status texts, and saving and closing with every
+// decision asked through the user interface. Documents are known by the address of what the
+// factory returned (the loading placeholder, when there is one). GUI thread only.
+class multi_document_manager : public document_manager {
+ public:
+  using document_factory = std::function<std::unique_ptr<document>()>;
+  using named_factory = std::function<std::unique_ptr<document>(const wstring&)>;
+  using cloud_factory = std::function<std::unique_ptr<document>(item*)>;
+  using callback = std::function<void(bool)>;
+  using group = std::shared_ptr<std::vector<document*>>;
+  // A document of a group whose save failed, with the error text.
+  struct failed_save {
+    document* doc;
+    wstring error;
+  };
+  using failures = std::shared_ptr<std::vector<failed_save>>;
+
+  // What follows a running autosave: the autosave's result, then it ends.
+  using waiting_action = std::function<void(const document::save_result&)>;
+
+  struct document_info {
+    boost::signals2::scoped_connection autosave_started;
+    boost::signals2::scoped_connection saved;
+    boost::signals2::scoped_connection loaded;
+    bool autosaving = false;
+    // Run in order when the autosave ends; every waiter gets its turn.
+    std::vector<waiting_action> waiting;
+  };
+
+  boost::signals2::signal<void(document*)> document_added;
+  // While the document still exists, just before it is destroyed.
+  boost::signals2::signal<void(document*)> document_removed;
+  boost::signals2::signal<void()> recent_files_changed;
+
+  multi_document_manager(cloud_document_list& list, async::event_queue& queue,
+                         document_manager_ui& ui, cloud_factory cloud_documents);
+  // Destroys every open document without saving, asking or emitting.
+  ~multi_document_manager() override;
+
+  document* selected_document() const override { return selected_; }
+  bool modified() const override;
+  void open_cloud_document(item* it) override;
+
+  void add_document(document_factory factory);
+  void new_document(named_factory factory);
+  void set_selected_document(document* doc);
+  // A loading file is found by the path it loads.
+  document* find_open_file_document(const std::filesystem::path& path) const;
+  bool is_cloud_document(document* doc) const;
+  const std::vector<std::unique_ptr<document>>& documents() const { return documents_; }
+  const std::deque<std::filesystem::path>& recent_files() const { return recent_; }
+  void set_recent_files(std::vector<std::filesystem::path> paths);
+  void record_recent_file(const std::filesystem::path& path);
+  void do_remove_document(document* doc);
+
+  void save(document* doc, callback done);
+  void save_as(document* doc, callback done);
+  void save_all(callback done);
+  void close_document(document* doc, bool force);
+  void close_all(callback done);
+  void save_modified_sequential(group docs, std::size_t index, callback done);
+  // Failed saves do not stop the chain; `failed` collects them for the caller.
+  void save_cloud_docs_sequential(group docs, std::size_t index, failures failed,
+                                  std::function<void()> done);
+
+ private:
+  static constexpr std::size_t max_recent_files = 10;
+
+  document_info* info(document* doc);
+  bool is_open(document* doc) const;
+  void on_autosave_started(document* doc);
+  void on_autosave_ended(document* doc, const document::save_result& result);
+  void on_item_removed(item* it);
+  void connect_selected_modified();
+  void close_document(document* doc, bool force, const std::function<void()>& closed);
+  void close_cloud_document(document* doc, const std::function<void()>& closed);
+  void close_next(callback done);
+  void finish_save_all(group cloud, bool blocked, callback done);
+  void ask_again_after_failed_saves(const failures& failed, callback done);
+  void report_save_failure(const wstring& name, const wstring& error);
+  document::save_callback save_finished(document* doc, const wstring& name,
+                                        std::filesystem::path saved_to, callback done);
+
+  async::event_queue& queue_;
+  std::vector<std::unique_ptr<document>> documents_;
+  document* selected_ = nullptr;
+  boost::signals2::scoped_connection selected_modified_;
+  std::unordered_map<document*, document_info> records_;
+  int untitled_ = 0;
+  std::deque<std::filesystem::path> recent_;
+  cloud_factory cloud_factory_;
+  std::unordered_map<item*, document*> cloud_documents_;
+  boost::signals2::scoped_connection list_removed_;
+  // Documents whose close question is open, so that a second close does not ask again.
+  std::unordered_set<document*> asking_close_;
+};
+
+}  // namespace varnex

@@ -1,0 +1,199 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "document_manager_fixture.h"
+#include "document_test_support.h"
+#include "documents/loadable_file_ai_text_document.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using varnex::test::cloud_record;
+using varnex::test::scripted_cloud_client;
+using varnex::test::test_loading_file;
+using path = std::filesystem::path;
+
+class multi_document_manager_test : public varnex::test::document_manager_fixture {
+ protected:
+  void SetUp() override { start({cloud_record(1, u"Cloud A"), cloud_record(2, u"Cloud B")}); }
+
+  std::vector<std::string> recent() const {
+    std::vector<std::string> out;
+    for (const auto& p : manager->recent_files())
+      out.push_back(p.string());
+    return out;
+  }
+  test_loading_file* add_loading(const path& p) {
+    test_loading_file* raw = nullptr;
+    manager->add_document([&] {
+      auto d = std::make_unique<test_loading_file>(loop.queue, p);
+      raw = d.get();
+      return d;
+    });
+    return raw;
+  }
+};
+
+// The base's listener of after_document_selected comes first, so "loaded" precedes the
+// fixture's "after".
+TEST_F(multi_document_manager_test, adding_announces_the_document_then_selects_it) {
+  take_log();
+  add_file("/tmp/a.txt");
+  EXPECT_THAT(take_log(), ElementsAre("recent", "added a.txt", "before", "loaded a.txt", "after"));
+  EXPECT_EQ(manager->selected_document(), manager->documents().front().get());
+  add_file("");  // untitled: no recent file
+  EXPECT_THAT(take_log(), ElementsAre("added ", "before", "loaded ", "after"));
+}
+
+TEST_F(multi_document_manager_test, untitled_numbers_count_on_and_are_never_reused) {
+  const auto add = [this](const varnex::wstring& name) -> std::unique_ptr<varnex::document> {
+    return std::make_unique<varnex::test::test_file_document>(loop.queue, path(), name);
+  };
+  manager->new_document(add);
+  manager->new_document(add);
+  manager->close_document(manager->documents().back().get(), false);
+  manager->new_document(add);
+  EXPECT_THAT(open_names(), ElementsAre("Untitled-1", "Untitled-3"));
+}
+
+TEST_F(multi_document_manager_test, a_cloud_item_is_opened_once) {
+  {
+    varnex::test::test_cloud_document* a = open_cloud(0);
+    open_cloud(1);
+    take_log();
+    manager->open_cloud_document(at(0));
+    EXPECT_EQ(manager->selected_document(), a);
+    EXPECT_EQ(manager->documents().size(), 2u);
+    EXPECT_THAT(take_log(), ElementsAre("before", "loaded Cloud A", "after"));
+    EXPECT_TRUE(manager->is_cloud_document(a));
+  }
+  EXPECT_FALSE(manager->is_cloud_document(nullptr));
+  EXPECT_FALSE(manager->is_cloud_document(add_file("/tmp/x.txt")));
+}
+
+TEST_F(multi_document_manager_test, selection_changes_and_modified_forwarding) {
+  auto* a = add_file("/tmp/a.txt");
+  auto* b = add_file("/tmp/b.txt");
+  take_log();
+  manager->set_selected_document(b);
+  EXPECT_THAT(take_log(), IsEmpty());
+  a->set_modified(true);  // not selected: not forwarded
+  b->set_modified(true);
+  EXPECT_TRUE(manager->modified());
+  manager->set_selected_document(nullptr);
+  EXPECT_FALSE(manager->modified());
+  EXPECT_THAT(take_log(), ElementsAre("modified", "before", "loaded none", "after"));
+}
+
+// Which document is selected after a removal: (documents, selected, removed) -> selected,
+// and whether `before` was emitted.
+TEST_F(multi_document_manager_test, the_selection_after_a_removal) {
+  struct row {
+    int count, selected, removed;
+    const char* next;
+    bool before;
+  };
+  for (const row& r : {row{3, 1, 1, "f2", true}, row{3, 2, 2, "f1", true}, row{1, 0, 0, "", true},
+                       row{3, 0, 2, "f0", false}, row{3, 2, 0, "f2", false}}) {
+    SCOPED_TRACE(std::to_string(r.count) + " " + std::to_string(r.selected) + " " +
+                 std::to_string(r.removed));
+    close_everything();
+    std::vector<varnex::document*> docs;
+    for (int i = 0; i < r.count; ++i)
+      docs.push_back(add_file("/tmp/f" + std::to_string(i)));
+    manager->set_selected_document(docs[r.selected]);
+    take_log();
+    manager->do_remove_document(docs[r.removed]);
+    const std::string removed = "removed f" + std::to_string(r.removed);
+    const std::string loaded = std::string("loaded ") + (*r.next ? r.next : "none");
+    if (r.before)
+      EXPECT_THAT(take_log(), ElementsAre("before", removed, loaded, "after"));
+    else
+      EXPECT_THAT(take_log(), ElementsAre(removed, loaded, "after"));
+    varnex::document* sel = manager->selected_document();
+    EXPECT_EQ(sel ? varnex::to_utf8(sel->name()) : "", r.next);
+  }
+}
+
+TEST_F(multi_document_manager_test, recent_files_move_to_the_front_and_keep_ten) {
+  for (int i = 0; i < 3; ++i)
+    manager->record_recent_file("/r/" + std::to_string(i));
+  manager->record_recent_file("/r/0");
+  EXPECT_THAT(recent(), ElementsAre("/r/0", "/r/2", "/r/1"));
+  for (int i = 3; i < 11; ++i)
+    manager->record_recent_file("/r/" + std::to_string(i));
+  ASSERT_EQ(recent().size(), 10u);
+  EXPECT_EQ(recent().front(), "/r/10");
+  EXPECT_EQ(recent().back(), "/r/2");  // /r/1, the oldest, went
+
+  std::vector<path> twelve;
+  for (int i = 0; i < 12; ++i)
+    twelve.emplace_back("/s/" + std::to_string(i));
+  take_log();
+  manager->set_recent_files(twelve);
+  EXPECT_EQ(recent().size(), 10u);
+  EXPECT_EQ(recent().back(), "/s/9");
+  manager->set_recent_files({});
+  EXPECT_TRUE(recent().empty());
+  manager->record_recent_file("/s/1");
+  manager->record_recent_file("/s/1");
+  EXPECT_THAT(take_log(), ElementsAre("recent", "recent", "recent", "recent"));
+}
+
+// A file still loading is found by its path, so it is not opened twice.
+TEST_F(multi_document_manager_test, a_loading_file_is_found_by_its_path) {
+  test_loading_file* loading = add_loading("/tmp/a.txt");
+  add_file("/tmp/b.txt");
+  EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), loading);
+  EXPECT_EQ(manager->find_open_file_document("/tmp/A.txt"), nullptr);
+  take_log();
+  loading->finish();
+  EXPECT_THAT(take_log(), ElementsAre("recent"));
+  EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), loading);
+  EXPECT_EQ(manager->find_open_file_document("/tmp/b.txt"), manager->documents().back().get());
+  EXPECT_EQ(manager->find_open_file_document("/tmp/c.txt"), nullptr);
+}
+
+// The same with the application's own local file documents, whose load is under way.
+TEST_F(multi_document_manager_test, a_loading_local_file_of_the_application_is_found) {
+  varnex::test::memory_settings settings;
+  manager->add_document([&] {
+    return std::make_unique<varnex::loadable_file_ai_text_document>(
+        "/nowhere/a.txt", u"a.txt", cloud, loop.queue, settings, std::nullopt);
+  });
+  EXPECT_EQ(manager->find_open_file_document("/nowhere/a.txt"), manager->documents().front().get());
+  EXPECT_EQ(manager->find_open_file_document(""), nullptr);
+}
+
+TEST_F(multi_document_manager_test, autosave_texts_and_a_failed_autosave_says_so) {
+  auto* doc = open_cloud(0, true);
+  take_log();
+  doc->start_autosave();
+  doc->end_autosave(failure(u"Network down"));
+  doc->start_autosave();
+  doc->end_autosave(varnex::document::save_result::success(true));
+  EXPECT_THAT(take_log(), ElementsAre("status Autosaving Cloud A...",
+                                      "done Document Cloud A was not saved: Network down",
+                                      "status Autosaving Cloud A...", "unmodified",
+                                      "done Document Cloud A saved."));
+}
+
+// The item is freed right after its removal signal, so its document goes at once, also in
+// the middle of an autosave, and whoever waited for that autosave gets an answer.
+TEST_F(multi_document_manager_test,
+       a_deleted_item_closes_its_document_at_once_even_while_autosaving) {
+  auto* doc = open_cloud(0, true);
+  open_cloud(1);
+  doc->start_autosave();
+  manager->close_document(doc, false);
+  take_log();
+  cloud.script("delete_document", scripted_cloud_client::ok(true));
+  list->delete_document(at(0), [](const auto&) {});
+  loop.run_pending();
+  EXPECT_THAT(open_names(), ElementsAre("Cloud B"));
+  EXPECT_THAT(take_log(), ElementsAre("cloud Cloud B", "removed Cloud A", "loaded Cloud B", "after",
+                                      "unblocked"));
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "document_manager_fixture.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using varnex::close_action;
+using varnex::test::cloud_record;
+using varnex::test::test_cloud_document;
+using varnex::test::test_file_document;
+using save_result = varnex::document::save_result;
+
+const save_result ok = save_result::success(true);
+
+class saving_closing_test : public varnex::test::document_manager_fixture {
+ protected:
+  void SetUp() override { start({cloud_record(1, u"Cloud A"), cloud_record(2, u"Cloud B")}); }
+};
+
+// save: a document with a path, each outcome of its save.
+TEST_F(saving_closing_test, save_reports_each_outcome) {
+  struct row {
+    save_result result;
+    std::vector<std::string> log;
+  };
+  const std::vector<row> rows = {
+      {ok, {"status Saving a.txt...", "unmodified", "done Document a.txt saved.", "saved true"}},
+      // The failure replaces "Saving ..." in the status bar and reaches the user.
+      {save_result::failure(u"Disk full"),
+       {"status Saving a.txt...", "done Document a.txt was not saved: Disk full",
+        "save error: Disk full", "saved false"}},
+      {save_result::success(false), {"status Saving a.txt...", "unmodified", "saved false"}},
+  };
+  for (const row& r : rows) {
+    test_file_document* doc = add_file("/tmp/a.txt", true);
+    doc->results.push_back(r.result);
+    take_log();
+    manager->save(doc, note("saved"));
+    loop.run_pending();
+    EXPECT_EQ(take_log(), r.log);
+    manager->do_remove_document(doc);
+  }
+}
+
+TEST_F(saving_closing_test, save_of_an_untitled_document_asks_for_a_path) {
+  test_file_document* doc = add_file("", true, u"Untitled-1");
+  ui.save_as_answers.push_back({});
+  take_log();
+  manager->save(doc, note("saved"));
+  EXPECT_THAT(take_log(), ElementsAre("save as? Untitled-1", "saved false"));
+
+  // Answered later, as a file dialog that is not modal would.
+  manager->save(doc, note("saved"));
+  ui.answer_held(ui.held_save_as, std::filesystem::path("/tmp/new.txt"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(),
+              ElementsAre("save as? Untitled-1", "status Saving Untitled-1...", "unmodified",
+                          "done Document new.txt saved.", "recent", "saved true"));
+  EXPECT_EQ(doc->path(), "/tmp/new.txt");
+  EXPECT_EQ(manager->recent_files().front(), "/tmp/new.txt");
+}
+
+TEST_F(saving_closing_test, save_as_failure_keeps_the_path_and_reports) {
+  test_file_document* doc = add_file("/tmp/a.txt", true);
+  doc->results.push_back(save_result::failure(u"Read-only"));
+  ui.save_as_answers.push_back("/ro/b.txt");
+  take_log();
+  manager->save_as(doc, note("saved"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(), ElementsAre("save as? a.txt", "status Saving a.txt...",
+                                      "done Document a.txt was not saved: Read-only",
+                                      "save error: Read-only", "saved false"));
+  EXPECT_EQ(doc->path(), "/tmp/a.txt");
+  manager->save(nullptr, note("nothing"));
+  manager->save_as(open_cloud(0), note("cloud"));
+  EXPECT_THAT(take_log(), testing::IsSupersetOf({"nothing false", "cloud false"}));
+}
+
+TEST_F(saving_closing_test, save_all_with_nothing_to_save_answers_at_once) {
+  add_file("/tmp/a.txt");
+  open_cloud(0);
+  take_log();
+  manager->save_all(note("all"));
+  EXPECT_THAT(take_log(), ElementsAre("all true"));
+}
+
+// Two modified local documents and one modified cloud document, for each answer.
+TEST_F(saving_closing_test, save_all_by_answer) {
+  struct row {
+    close_action answer;
+    int local_saves;
+    int cloud_saves;
+    std::vector<std::string> log;
+  };
+  const std::vector<row> rows = {
+      {close_action::save,
+       1,
+       1,
+       {"save all? 2", "blocked Saving all documents...", "status Saving a.txt...",
+        "done Document a.txt saved.", "status Saving b.txt...", "unmodified",
+        "done Document b.txt saved.", "unblocked", "all true"}},
+      {close_action::discard,
+       0,
+       1,
+       {"save all? 2", "blocked Saving all documents...", "unblocked", "all true"}},
+      {close_action::cancel, 0, 0, {"save all? 2", "all false"}},
+  };
+  for (const row& r : rows) {
+    close_everything();
+    test_file_document* a = add_file("/tmp/a.txt", true);
+    test_cloud_document* c = open_cloud(0, true);
+    test_file_document* b = add_file("/tmp/b.txt", true);
+    ui.exit_answers.push_back(r.answer);
+    take_log();
+    manager->save_all(note("all"));
+    loop.run_pending();
+    EXPECT_EQ(take_log(), r.log);
+    EXPECT_EQ(a->saves, r.local_saves);
+    EXPECT_EQ(b->saves, r.local_saves);
+    EXPECT_EQ(c->saves, r.cloud_saves);
+  }
+}
+
+TEST_F(saving_closing_test, a_failure_in_the_middle_of_save_all_stops_it) {
+  test_file_document* a = add_file("/tmp/a.txt", true);
+  test_file_document* b = add_file("/tmp/b.txt", true);
+  test_cloud_document* c = open_cloud(0, true);
+  a->results.push_back(save_result::failure(u"Disk full"));
+  ui.exit_answers.push_back(close_action::save);
+  take_log();
+  manager->close_all(note("all"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(),
+              ElementsAre("save all? 2", "blocked Saving all documents...",
+                          "status Saving a.txt...", "done Document a.txt was not saved: Disk full",
+                          "save error: Disk full", "unblocked", "all false"));
+  EXPECT_EQ(b->saves, 0);
+  EXPECT_EQ(c->saves, 0);
+  EXPECT_EQ(manager->documents().size(), 3u);
+}
+
+TEST_F(saving_closing_test, save_all_waits_for_a_running_autosave_and_does_not_save_again) {
+  test_cloud_document* c = open_cloud(0);
+  c->start_autosave();
+  take_log();
+  manager->save_all(note("all"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(), ElementsAre("blocked Saving all documents..."));
+  c->end_autosave(ok);
+  EXPECT_THAT(take_log(), ElementsAre("done Document Cloud A saved.", "unblocked", "all true"));
+  EXPECT_EQ(c->saves, 0);
+}
+
+// A cloud document that cannot be saved at exit is never dropped without a word: the user
+// sees the error and is asked again, with the number still unsaved.
+TEST_F(saving_closing_test, a_failed_cloud_save_at_exit_is_shown_and_asked_again) {
+  struct row {
+    close_action answer;
+    std::vector<std::string> tail;
+  };
+  const std::vector<row> rows = {
+      {close_action::save, {"blocked Saving all documents...", "unblocked", "all true"}},
+      {close_action::discard, {"all true"}},
+      {close_action::cancel, {"all false"}},
+  };
+  for (const row& r : rows) {
+    close_everything();
+    test_cloud_document* c = open_cloud(0, true);
+    test_cloud_document* d = open_cloud(1, true);
+    c->results.push_back(save_result::failure(u"Offline"));
+    ui.exit_answers.push_back(r.answer);
+    take_log();
+    manager->save_all(note("all"));
+    loop.run_pending();
+    std::vector<std::string> expected = {"blocked Saving all documents...", "unmodified",
+                                         "unblocked", "save error: Offline", "save all? 1"};
+    expected.insert(expected.end(), r.tail.begin(), r.tail.end());
+    EXPECT_EQ(take_log(), expected);
+    EXPECT_EQ(c->saves, r.answer == close_action::save ? 2 : 1);
+    EXPECT_EQ(d->saves, 1);
+  }
+}
+
+// close_document of a modified local document, for each answer and outcome.
+TEST_F(saving_closing_test, closing_a_modified_local_document) {
+  struct row {
+    close_action answer;
+    save_result result;
+    bool stays_open;
+    std::vector<std::string> log;
+  };
+  const std::vector<row> rows = {
+      {close_action::save,
+       ok,
+       false,
+       {"close? a.txt", "blocked Saving a.txt...", "status Saving a.txt...",
+        "done Document a.txt saved.", "unblocked", "removed a.txt", "loaded none", "after"}},
+      {close_action::save,
+       save_result::failure(u"Disk full"),
+       true,
+       {"close? a.txt", "blocked Saving a.txt...", "status Saving a.txt...",
+        "done Document a.txt was not saved: Disk full", "save error: Disk full", "unblocked"}},
+      {close_action::discard, ok, false, {"close? a.txt", "removed a.txt", "loaded none", "after"}},
+      {close_action::cancel, ok, true, {"close? a.txt"}},
+  };
+  for (const row& r : rows) {
+    close_everything();
+    add_file("/tmp/other.txt");
+    test_file_document* doc = add_file("/tmp/a.txt", true);
+    manager->set_selected_document(nullptr);
+    doc->results.push_back(r.result);
+    ui.close_answers.push_back(r.answer);
+    take_log();
+    manager->close_document(doc, false);
+    loop.run_pending();
+    EXPECT_EQ(take_log(), r.log);
+    EXPECT_EQ(manager->documents().size(), r.stays_open ? 2u : 1u);
+  }
+}
+
+TEST_F(saving_closing_test, closing_with_force_or_unmodified_or_loading_removes_at_once) {
+  test_file_document* a = add_file("/tmp/a.txt", true);
+  test_cloud_document* c = open_cloud(0, true);
+  manager->add_document([this] {
+    return std::make_unique<varnex::test::test_loading_file>(loop.queue, "/tmp/l.txt");
+  });
+  manager->close_document(manager->documents().back().get(), false);
+  manager->close_document(a, true);
+  manager->close_document(c, true);
+  EXPECT_TRUE(manager->documents().empty());
+  EXPECT_EQ(a == nullptr, false);
+  EXPECT_THAT(ui.log, testing::Not(testing::Contains(testing::HasSubstr("?"))));
+  EXPECT_THAT(ui.log, testing::Not(testing::Contains(testing::HasSubstr("Saving"))));
+}
+
+// A modified cloud document is saved without a question; a failed save is shown and the user
+// decides, instead of the edits being dropped.
+TEST_F(saving_closing_test, closing_a_modified_cloud_document) {
+  struct row {
+    std::optional<close_action> answer;  // asked only after a failure
+    int saves;
+    bool stays_open;
+  };
+  for (const row& r : {row{std::nullopt, 1, false}, row{close_action::save, 2, false},
+                       row{close_action::discard, 1, false}, row{close_action::cancel, 1, true}}) {
+    close_everything();
+    test_cloud_document* c = open_cloud(0, true);
+    std::vector<std::string> expected = {"blocked Saving Cloud A...", "unblocked"};
+    if (r.answer) {
+      c->results.push_back(save_result::failure(u"Offline"));
+      ui.close_answers.push_back(*r.answer);
+      expected = {"blocked Saving Cloud A...", "unblocked",
+                  "done Document Cloud A was not saved: Offline", "save error: Offline",
+                  "close? Cloud A"};
+      if (*r.answer == close_action::save)
+        expected.insert(expected.end(), {"blocked Saving Cloud A...", "unmodified", "unblocked"});
+    } else {
+      expected.insert(expected.begin() + 1, "unmodified");
+    }
+    if (!r.stays_open)
+      expected.insert(expected.end(), {"before", "removed Cloud A", "loaded none", "after"});
+    const std::shared_ptr<int> saves = c->saves_total;
+    take_log();
+    manager->close_document(c, false);
+    loop.run_pending();
+    EXPECT_EQ(take_log(), expected);
+    EXPECT_EQ(*saves, r.saves);
+    EXPECT_EQ(manager->documents().size(), r.stays_open ? 1u : 0u);
+    if (r.stays_open) {
+      EXPECT_TRUE(c->is_modified());
+    }
+  }
+}
+
+TEST_F(saving_closing_test, closing_during_an_autosave_waits_then_tries_again) {
+  test_cloud_document* c = open_cloud(0, true);
+  c->start_autosave();
+  const std::shared_ptr<int> saves = c->saves_total;
+  take_log();
+  manager->close_document(c, false);
+  EXPECT_THAT(take_log(), ElementsAre("blocked Saving Cloud A..."));
+  // Changed again meanwhile: the close saves it once more.
+  c->end_autosave(ok, true);
+  loop.run_pending();
+  EXPECT_EQ(*saves, 1);
+  EXPECT_THAT(take_log(), ElementsAre("done Document Cloud A saved.", "unblocked",
+                                      "blocked Saving Cloud A...", "unmodified", "unblocked",
+                                      "before", "removed Cloud A", "loaded none", "after"));
+}
+
+// Two waiters on one autosave: both get their turn, in order, and no dialog stays open.
+TEST_F(saving_closing_test, two_waiters_on_one_autosave_both_run) {
+  test_cloud_document* c = open_cloud(0, true);
+  c->start_autosave();
+  take_log();
+  manager->save_all(note("all"));
+  manager->close_document(c, false);
+  c->end_autosave(ok);
+  loop.run_pending();
+  EXPECT_THAT(take_log(),
+              ElementsAre("blocked Saving all documents...", "blocked Saving Cloud A...",
+                          "unmodified", "done Document Cloud A saved.", "unblocked", "all true",
+                          "unblocked", "before", "removed Cloud A", "loaded none", "after"));
+}
+
+// An autosave that starts while save_all saves the local documents is still running when the
+// closing begins: that document is closed when it ends, and only then the ones after it.
+TEST_F(saving_closing_test, close_all_closes_an_autosaving_document_when_its_autosave_ends) {
+  add_file("/tmp/a.txt", true);
+  test_cloud_document* c = open_cloud(0);
+  add_file("/tmp/b.txt");
+  ui.exit_answers.push_back(close_action::save);
+  take_log();
+  manager->close_all(note("all"));
+  c->start_autosave();
+  loop.run_pending();
+  EXPECT_THAT(open_names(), ElementsAre("Cloud A", "b.txt"));
+  EXPECT_EQ(ui.log.back(), "blocked Saving Cloud A...");
+  c->end_autosave(ok);
+  loop.run_pending();
+  EXPECT_TRUE(manager->documents().empty());
+  EXPECT_EQ(manager->selected_document(), nullptr);
+  const auto log = take_log();
+  EXPECT_EQ(log.back(), "all true");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "unblocked"), 2);
+}
+
+TEST_F(saving_closing_test, close_all_cancelled_closes_nothing) {
+  add_file("/tmp/a.txt", true);
+  ui.exit_answers.push_back(close_action::cancel);
+  manager->close_all(note("all"));
+  EXPECT_EQ(manager->documents().size(), 1u);
+  EXPECT_EQ(ui.log.back(), "all false");
+}
+
+// A second close while the first question is open does not ask again.
+TEST_F(saving_closing_test, a_second_close_while_asking_does_not_ask_again) {
+  test_file_document* a = add_file("/tmp/a.txt", true);
+  take_log();
+  manager->close_document(a, false);
+  manager->close_document(a, false);
+  EXPECT_THAT(take_log(), ElementsAre("close? a.txt"));
+  ui.answer_held(ui.held_closes, close_action::discard);
+  EXPECT_TRUE(manager->documents().empty());
+}
+
+}  // namespace
