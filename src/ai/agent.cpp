@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,14 +22,20 @@ std::vector<const tools::abstract_tool_def*> defs_of(const tool_group* tools) {
   return tools ? tools->tool_defs() : std::vector<const tools::abstract_tool_def*>{};
 }
 
-// The model's arguments are outside input: text nested too deeply or not well-formed becomes
-// a value that is not an object, which a tool with parameters answers as malformed.
+// A tool takes a few parameters; an object with more members than this is refused, since
+// the ordered object finds each key by a linear search (many keys would take quadratic time).
+constexpr std::size_t max_argument_keys = 256;
+
+// The model's arguments are outside input: text nested too deeply, not well-formed or holding
+// an object with too many members becomes a value that is not an object, which a tool with
+// parameters answers as malformed.
 nlohmann::ordered_json parse_arguments(const wstring& arguments) {
   const std::string text = to_utf8(arguments);
   if (json_nesting_exceeds(text)) return nullptr;
   // A key repeated in one object keeps its first value (the parser alone would keep the last).
   using json = nlohmann::ordered_json;
-  std::vector<std::vector<std::string>> keys_seen;
+  std::vector<std::unordered_set<std::string>> keys_seen;
+  bool too_many = false;
   const json::parser_callback_t first_key_wins = [&](int, json::parse_event_t event, json& parsed) {
     switch (event) {
       case json::parse_event_t::object_start:
@@ -39,10 +46,11 @@ nlohmann::ordered_json parse_arguments(const wstring& arguments) {
         break;
       case json::parse_event_t::key: {
         auto& seen = keys_seen.back();
-        const auto& key = parsed.get_ref<const std::string&>();
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
-        seen.push_back(key);
-        break;
+        if (too_many || seen.size() == max_argument_keys) {
+          too_many = true;
+          return false;
+        }
+        return seen.insert(parsed.get_ref<const std::string&>()).second;
       }
       default:
         break;
@@ -50,7 +58,7 @@ nlohmann::ordered_json parse_arguments(const wstring& arguments) {
     return true;
   };
   auto value = json::parse(text, first_key_wins, false);
-  if (value.is_discarded()) return nullptr;
+  if (value.is_discarded() || too_many) return nullptr;
   return value;
 }
 

@@ -23,8 +23,12 @@ std::int64_t now_in_seconds() {
 // and finished, or with the list.
 class cloud_document_list::operation : public async::abstract_async_operation {
  public:
-  operation(cloud_document_list* list, item* target, bool one_at_a_time)
-      : list(list), target(target), one_at_a_time(one_at_a_time) {}
+  operation(cloud_document_list* list, item* target, bool one_at_a_time, bool sends_content)
+      : list(list),
+        target(target),
+        chain(target),
+        one_at_a_time(one_at_a_time),
+        sends_content(sends_content) {}
 
   void cancel() override { cancelled = true; }
 
@@ -40,7 +44,15 @@ class cloud_document_list::operation : public async::abstract_async_operation {
 
   cloud_document_list* list;
   item* target;  // the item worked on; null for a creation and once the item has gone
+  // The item's operations run one after another, also once it has gone: this only tells
+  // them apart and is never followed.
+  const void* chain;
+  // What the item was called when it went, for the operations still waiting then.
+  wstring id;
+  wstring name;
   const bool one_at_a_time;
+  // A save carries the user's text: it is sent even when its caller has given up.
+  const bool sends_content;
   // Sends the operation; kept only while it waits for an earlier one on the same item.
   std::function<handle()> starter;
   handle running;
@@ -104,35 +116,37 @@ wstring cloud_document_list::new_document_name() const {
   return wstring(base) + u" " + widen_bytes(std::to_string(n));
 }
 
-cloud_document_list::operation* cloud_document_list::track(item* target, bool one_at_a_time) {
-  auto* op = new operation(this, target, one_at_a_time);
+cloud_document_list::operation* cloud_document_list::track(item* target, bool one_at_a_time,
+                                                           bool sends_content) {
+  auto* op = new operation(this, target, one_at_a_time, sends_content);
   operations_.push_back(op);
   return op;
 }
 
-// Starts a save or rename now, unless an earlier one of its item is still running or
-// waiting; it then starts when the last of those has finished.
+// Starts a save or rename now, unless one of its item is running; the waiting ones start
+// in the order they were asked for, each when the one before has finished.
 void cloud_document_list::begin(operation* op) {
   const bool must_wait = std::any_of(operations_.begin(), operations_.end(), [&](operation* o) {
-    return o != op && o->target == op->target && o->one_at_a_time && !o->finished;
+    return o != op && o->chain == op->chain && o->one_at_a_time && o->started && !o->finished;
   });
   if (!must_wait) send(op);
 }
 
 void cloud_document_list::send(operation* op) {
   op->started = true;
-  // Nothing has reached the service, so a caller who gave up meanwhile changes nothing.
-  if (op->cancelled) return settle(op);
+  // Nothing has reached the service, so a rename whose caller gave up meanwhile changes
+  // nothing; a save still goes, or the user's last edits would be lost.
+  if (op->cancelled && !op->sends_content) return settle(op);
   op->running = std::exchange(op->starter, nullptr)();
 }
 
 void cloud_document_list::settle(operation* op) {
   op->finished = true;
-  item* target = op->one_at_a_time ? op->target : nullptr;
+  const void* chain = op->one_at_a_time ? op->chain : nullptr;
   if (op->released) op->destroy();
-  if (!target) return;
+  if (!chain) return;
   auto next = std::find_if(operations_.begin(), operations_.end(), [&](operation* o) {
-    return o->target == target && o->one_at_a_time && !o->started;
+    return o->chain == chain && o->one_at_a_time && !o->started;
   });
   if (next != operations_.end()) begin(*next);
 }
@@ -152,7 +166,7 @@ void finish(bool notify, const document_storage::callback<T>& done,
 
 cloud_document_list::handle cloud_document_list::create(wstring name, const bytes& content,
                                                         const callback<item*>& done) {
-  operation* op = track(nullptr, false);
+  operation* op = track(nullptr, false, false);
   op->started = true;
   op->running =
       storage_->create(std::move(name), content,
@@ -166,9 +180,10 @@ cloud_document_list::handle cloud_document_list::create(wstring name, const byte
 
 cloud_document_list::handle cloud_document_list::save(const item* it, const bytes& content,
                                                       const callback<bool>& done) {
-  operation* op = track(const_cast<item*>(it), true);
+  operation* op = track(const_cast<item*>(it), true, true);
   op->starter = [this, op, content, done] {
-    return storage_->save(op->target->id, op->target->name, content,
+    const item* target = op->target;
+    return storage_->save(target ? target->id : op->id, target ? target->name : op->name, content,
                           [this, op, done](const async::async_result<bool>& result) {
                             if (result && op->target) {
                               op->target->time = now_in_seconds();
@@ -184,9 +199,10 @@ cloud_document_list::handle cloud_document_list::save(const item* it, const byte
 cloud_document_list::handle cloud_document_list::update(const item* it, wstring name,
                                                         std::string chat_id,
                                                         const callback<bool>& done) {
-  operation* op = track(const_cast<item*>(it), true);
+  operation* op = track(const_cast<item*>(it), true, false);
   op->starter = [this, op, name = std::move(name), chat_id = std::move(chat_id), done] {
-    const document_storage_item entry{op->target->id, name, op->target->time, chat_id};
+    const document_storage_item entry{op->target ? op->target->id : op->id, name,
+                                      op->target ? op->target->time : 0, chat_id};
     return storage_->update(entry,
                             [this, op, entry, done](const async::async_result<bool>& result) {
                               // The time stays: a save may have set it since this update started.
@@ -204,7 +220,7 @@ cloud_document_list::handle cloud_document_list::update(const item* it, wstring 
 
 cloud_document_list::handle cloud_document_list::delete_document(const item* it,
                                                                  const callback<bool>& done) {
-  operation* op = track(const_cast<item*>(it), false);
+  operation* op = track(const_cast<item*>(it), false, false);
   op->started = true;
   op->running =
       storage_->delete_document(it->id, [this, op, done](const async::async_result<bool>& result) {
@@ -292,18 +308,18 @@ cloud_document_list::item* cloud_document_list::append(const document_storage_it
   return added;
 }
 
-// Saves and renames still waiting for the item are sent now, while it can still name them;
-// every operation on it then forgets it, and it goes.
+// Saves and renames still waiting for the item keep its id and name and go on one after
+// another; every operation on it then forgets it, and it goes.
 void cloud_document_list::remove(item* it) {
   item_removed(it);
-  for (;;) {
-    auto waiting = std::find_if(operations_.begin(), operations_.end(),
-                                [&](operation* o) { return o->target == it && !o->started; });
-    if (waiting == operations_.end()) break;
-    send(*waiting);
+  for (operation* op : operations_) {
+    if (op->target != it) continue;
+    if (!op->started) {
+      op->id = it->id;
+      op->name = it->name;
+    }
+    op->target = nullptr;
   }
-  for (operation* op : operations_)
-    if (op->target == it) op->target = nullptr;
   std::erase_if(items_, [it](const std::unique_ptr<item>& p) { return p.get() == it; });
 }
 

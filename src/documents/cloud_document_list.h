@@ -64,7 +64,7 @@ class cloud_document_list {
  private:
   class operation;
 
-  operation* track(item* it, bool one_at_a_time);
+  operation* track(item* it, bool one_at_a_time, bool sends_content);
   void begin(operation* op);
   void send(operation* op);
   void settle(operation* op);

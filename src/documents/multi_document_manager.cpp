@@ -238,25 +238,31 @@ void multi_document_manager::report_save_failure(const wstring& name, const wstr
   ui().show_save_error(error);
 }
 
+// The end of a save that the manager started: `name` stands in for a document closed since.
+// `saved_to` (save as) becomes the first recent file.
+document::save_callback multi_document_manager::save_finished(document* doc, const wstring& name,
+                                                              std::filesystem::path saved_to,
+                                                              callback done) {
+  return [this, doc, name, saved_to, done](const document::save_result& result) {
+    const wstring now = is_open(doc) ? doc->name() : name;
+    if (!result) {
+      report_save_failure(now, result.error());
+      return call(done, false);
+    }
+    if (!result.value()) return call(done, false);
+    operation_finished(saved_text(now));
+    if (!saved_to.empty()) record_recent_file(saved_to);
+    call(done, true);
+  };
+}
+
 void multi_document_manager::save(document* doc, callback done) {
   if (!doc || !is_open(doc)) return call(done, false);
   if (auto* file = kind_of<file_document>(doc); file && file->path().empty())
     return save_as(doc, std::move(done));
   const wstring name = doc->name();
   operation_started(saving_text(name));
-  doc->save([this, doc, name, done](const document::save_result& result) {
-       const wstring now = is_open(doc) ? doc->name() : name;
-       if (!result) {
-         report_save_failure(now, result.error());
-         call(done, false);
-       } else if (result.value()) {
-         operation_finished(saved_text(now));
-         call(done, true);
-       } else {
-         call(done, false);
-       }
-     })
-      .release();
+  doc->save(save_finished(doc, name, {}, std::move(done))).release();
 }
 
 void multi_document_manager::save_as(document* doc, callback done) {
@@ -268,21 +274,7 @@ void multi_document_manager::save_as(document* doc, callback done) {
       return call(done, false);
     const wstring name = doc->name();
     operation_started(saving_text(name));
-    file->save_as(path,
-                  [this, doc, name, path, done](const document::save_result& result) {
-                    const wstring now = is_open(doc) ? doc->name() : name;
-                    if (!result) {
-                      report_save_failure(now, result.error());
-                      call(done, false);
-                    } else if (result.value()) {
-                      operation_finished(saved_text(now));
-                      record_recent_file(path);
-                      call(done, true);
-                    } else {
-                      call(done, false);
-                    }
-                  })
-        .release();
+    file->save_as(path, save_finished(doc, name, path, done)).release();
   });
 }
 
@@ -439,9 +431,8 @@ void multi_document_manager::close_document(document* doc, bool force,
 // A failed save is shown and the user decides: the last edits are never dropped silently.
 void multi_document_manager::close_cloud_document(document* doc,
                                                   const std::function<void()>& closed) {
-  const wstring name = doc->name();
-  blocked_operation_started(saving_text(name));
-  doc->save([this, doc, name, closed](const document::save_result& result) {
+  blocked_operation_started(saving_text(doc->name()));
+  doc->save([this, doc, closed](const document::save_result& result) {
        blocked_operation_finished();
        if (result || !is_open(doc)) {
          do_remove_document(doc);

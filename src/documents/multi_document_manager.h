@@ -94,6 +94,8 @@ class multi_document_manager : public document_manager {
   void finish_save_all(group cloud, bool blocked, callback done);
   void ask_again_after_failed_saves(const failures& failed, callback done);
   void report_save_failure(const wstring& name, const wstring& error);
+  document::save_callback save_finished(document* doc, const wstring& name,
+                                        std::filesystem::path saved_to, callback done);
 
   async::event_queue& queue_;
   std::vector<std::unique_ptr<document>> documents_;

@@ -14,6 +14,16 @@ wstring nested(std::size_t depth, wstring_view inner = u"") {
   return wstring(depth, u'[') + wstring(inner) + wstring(depth, u']');
 }
 
+// An object of `extra` unnamed members followed by `rest`.
+wstring many_keys(std::size_t extra, const wstring& rest) {
+  wstring out = u"{";
+  for (std::size_t i = 0; i < extra; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    out += u"\"" + wstring(key.begin(), key.end()) + u"\":0,";
+  }
+  return out + rest + u"}";
+}
+
 // What the model sends as arguments, and the exact output that goes back to it.
 TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
   const wstring at = uR"("position":{"line":1,"column":2})";
@@ -28,6 +38,10 @@ TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
       {u"insert_text", uR"({"position":{"line":-5,"column":0,"line2":9},"text":""})",
        u"insert -5:0 "},
       {u"insert_text", u"{}", u"missing parameter 'position'"},
+      // An object with more members than any tool takes is malformed; 256 still pass.
+      {u"insert_text", many_keys(257, u"\"text\":\"x\"," + at),
+       u"expected JSON object for parameters"},
+      {u"insert_text", many_keys(254, u"\"text\":\"x\"," + at), u"insert 1:2 x"},
       // A repeated key keeps its first value, in nested objects too.
       {u"insert_text",
        uR"({"text":"first","position":{"line":1,"column":2,"line":7},"text":"second"})",

@@ -40,4 +40,18 @@ TEST(VirtualEventQueue, DroppedHandlesCancel) {
   EXPECT_EQ(runs, 0);
 }
 
+// A released handle gives the operation up without cancelling it: it still runs, once, and
+// the queue lets it go afterwards.
+TEST(VirtualEventQueue, ReleasedHandlesRunOn) {
+  varnex::test::virtual_event_loop loop;
+  int runs = 0;
+  auto h = loop.queue.post_action_delayed(10ms, [&] { ++runs; });
+  h.release();
+  EXPECT_FALSE(h);
+  h.release();  // empty: nothing to give up
+  EXPECT_TRUE(loop.time->run_until_idle());
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(loop.queue.size(), 0u);
+}
+
 }  // namespace

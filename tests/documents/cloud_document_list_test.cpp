@@ -318,10 +318,13 @@ TEST_F(cloud_document_list_test, completions_for_an_item_that_went_leave_it_alon
   auto erase = list->delete_document(at(0), note<bool>("delete"));
   cloud.script("delete_document", scripted_cloud_client::ok(true));
   loop.run_pending();
-  // The rename that waited goes out as soon as its item goes; the service answers both.
-  EXPECT_EQ(cloud.waiting("update_document"), 1u);
-  EXPECT_EQ(cloud.calls_of("update_document")[0].args["name"], "Waiting");
+  // The rename that waited still waits for the save, and then goes out under the id the
+  // item had; the service answers both.
+  EXPECT_TRUE(cloud.calls_of("update_document").empty());
   cloud.script("save_document", scripted_cloud_client::ok(record(1, u"A")));
+  loop.run_pending();
+  ASSERT_EQ(cloud.waiting("update_document"), 1u);
+  EXPECT_EQ(cloud.calls_of("update_document")[0].args["name"], "Waiting");
   cloud.script("update_document", scripted_cloud_client::failure(u"Document not found"));
   loop.run_pending();
   EXPECT_THAT(log, ElementsAre("removed 1 A", "delete done", "save done",
@@ -337,6 +340,29 @@ TEST_F(cloud_document_list_test, a_waiting_rename_whose_caller_gave_up_is_never_
   loop.run_pending();
   EXPECT_TRUE(cloud.calls_of("update_document").empty());
   EXPECT_THAT(log, ElementsAre("changed 1 A", "save done"));
+}
+
+// Saves and renames of one item go one after another, however many are asked for, and a
+// save whose caller gave up still carries its text to the service.
+TEST_F(cloud_document_list_test, many_operations_on_one_item_all_go_in_turn) {
+  load({record(1, u"A")});
+  auto first = list->save(at(0), no_content, note<bool>("save 1"));
+  auto rename = list->update(at(0), u"B", "", note<bool>("rename"));
+  auto second = list->save(at(0), no_content, note<bool>("save 2"));
+  auto third = list->update(at(0), u"C", "", note<bool>("rename 2"));
+  second.reset();
+  const char* order[] = {"save_document", "update_document", "save_document", "update_document"};
+  for (const char* op : order) {
+    loop.run_pending();
+    ASSERT_EQ(cloud.waiting("save_document") + cloud.waiting("update_document"), 1u) << op;
+    ASSERT_EQ(cloud.waiting(op), 1u) << op;
+    cloud.script(op, scripted_cloud_client::ok(record(1, u"A")));
+  }
+  loop.run_pending();
+  EXPECT_EQ(cloud.calls_of("save_document").size(), 2u);
+  EXPECT_EQ(cloud.calls_of("update_document").size(), 2u);
+  EXPECT_EQ(cloud.calls_of("save_document")[1].args["name"], "B");
+  EXPECT_THAT(names(), ElementsAre("1 C"));
 }
 
 TEST_F(cloud_document_list_test, operations_still_running_end_with_the_list) {

@@ -88,6 +88,11 @@ class document_manager_fixture : public testing::Test {
     return last_cloud;
   }
 
+  void close_everything() {
+    while (!manager->documents().empty())
+      manager->do_remove_document(manager->documents().front().get());
+  }
+
   item* at(std::size_t i) const { return list->items().at(i).get(); }
 
   std::vector<std::string> open_names() const {

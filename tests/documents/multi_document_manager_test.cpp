@@ -98,8 +98,7 @@ TEST_F(multi_document_manager_test, the_selection_after_a_removal) {
                        row{3, 0, 2, "f0", false}, row{3, 2, 0, "f2", false}}) {
     SCOPED_TRACE(std::to_string(r.count) + " " + std::to_string(r.selected) + " " +
                  std::to_string(r.removed));
-    while (!manager->documents().empty())
-      manager->do_remove_document(manager->documents().front().get());
+    close_everything();
     std::vector<varnex::document*> docs;
     for (int i = 0; i < r.count; ++i)
       docs.push_back(add_file("/tmp/f" + std::to_string(i)));

@@ -109,8 +109,7 @@ TEST_F(saving_closing_test, save_all_by_answer) {
       {close_action::cancel, 0, 0, {"save all? 2", "all false"}},
   };
   for (const row& r : rows) {
-    while (!manager->documents().empty())
-      manager->do_remove_document(manager->documents().front().get());
+    close_everything();
     test_file_document* a = add_file("/tmp/a.txt", true);
     test_cloud_document* c = open_cloud(0, true);
     test_file_document* b = add_file("/tmp/b.txt", true);
@@ -168,8 +167,7 @@ TEST_F(saving_closing_test, a_failed_cloud_save_at_exit_is_shown_and_asked_again
       {close_action::cancel, {"all false"}},
   };
   for (const row& r : rows) {
-    while (!manager->documents().empty())
-      manager->do_remove_document(manager->documents().front().get());
+    close_everything();
     test_cloud_document* c = open_cloud(0, true);
     test_cloud_document* d = open_cloud(1, true);
     c->results.push_back(save_result::failure(u"Offline"));
@@ -209,8 +207,7 @@ TEST_F(saving_closing_test, closing_a_modified_local_document) {
       {close_action::cancel, ok, true, {"close? a.txt"}},
   };
   for (const row& r : rows) {
-    while (!manager->documents().empty())
-      manager->do_remove_document(manager->documents().front().get());
+    close_everything();
     add_file("/tmp/other.txt");
     test_file_document* doc = add_file("/tmp/a.txt", true);
     manager->set_selected_document(nullptr);
@@ -249,8 +246,7 @@ TEST_F(saving_closing_test, closing_a_modified_cloud_document) {
   };
   for (const row& r : {row{std::nullopt, 1, false}, row{close_action::save, 2, false},
                        row{close_action::discard, 1, false}, row{close_action::cancel, 1, true}}) {
-    while (!manager->documents().empty())
-      manager->do_remove_document(manager->documents().front().get());
+    close_everything();
     test_cloud_document* c = open_cloud(0, true);
     std::vector<std::string> expected = {"blocked Saving Cloud A...", "unblocked"};
     if (r.answer) {

@@ -12,48 +12,38 @@
 
 namespace varnex::test {
 
-// Saves answer on a later turn of the queue with the next scripted result (a success when
-// none is scripted); a success clears the modified state.
-class scripted_saves {
+// The part that the test documents share: a modified flag the test sets, and saves that
+// answer on a later turn of the queue with the next scripted result (a success when none is
+// scripted); a success clears the modified state.
+class scripted_document : public virtual document {
  public:
-  std::deque<document::save_result> results;
+  std::deque<save_result> results;
   int saves = 0;
   // Also readable after the document has gone.
   std::shared_ptr<int> saves_total = std::make_shared<int>(0);
 
- protected:
-  async::operation_handle answer(async::event_queue& queue, const document::save_callback& done,
-                                 const std::function<void(bool)>& set_modified) {
-    ++saves;
-    ++*saves_total;
-    document::save_result r = document::save_result::success(true);
-    if (!results.empty()) {
-      r = results.front();
-      results.pop_front();
-    }
-    return queue.post_action([r, done, set_modified] {
-      if (r) set_modified(false);
-      if (done) done(r);
-    });
-  }
-};
+  explicit scripted_document(async::event_queue& queue) : queue_(queue) {}
 
-class test_file_document : public file_document, public scripted_saves {
- public:
-  test_file_document(async::event_queue& queue, std::filesystem::path path, wstring name = u"")
-      : file_document(std::move(path), std::move(name)), queue_(queue) {}
   bool is_modified() const override { return modified_; }
   void set_modified(bool m) {
     if (m == modified_) return;
     modified_ = m;
     modified_changed(m);
   }
-  async::operation_handle save(const save_callback& done) override {
-    return save_file(path(), done);
-  }
-  async::operation_handle save_file(const std::filesystem::path&,
-                                    const save_callback& done) override {
-    return answer(queue_, done, [this](bool m) { set_modified(m); });
+
+ protected:
+  async::operation_handle answer(const save_callback& done) {
+    ++saves;
+    ++*saves_total;
+    save_result r = save_result::success(true);
+    if (!results.empty()) {
+      r = results.front();
+      results.pop_front();
+    }
+    return queue_.post_action([this, r, done] {
+      if (r) set_modified(false);
+      if (done) done(r);
+    });
   }
 
  private:
@@ -61,20 +51,23 @@ class test_file_document : public file_document, public scripted_saves {
   bool modified_ = false;
 };
 
-class test_cloud_document : public cloud_document, public scripted_saves {
+class test_file_document : public file_document, public scripted_document {
+ public:
+  test_file_document(async::event_queue& queue, std::filesystem::path path, wstring name = u"")
+      : file_document(std::move(path), std::move(name)), scripted_document(queue) {}
+  async::operation_handle save(const save_callback& done) override { return answer(done); }
+  async::operation_handle save_file(const std::filesystem::path&,
+                                    const save_callback& done) override {
+    return answer(done);
+  }
+};
+
+class test_cloud_document : public cloud_document, public scripted_document {
  public:
   test_cloud_document(async::event_queue& queue, cloud_document_list& list,
                       cloud_document_list_item* it)
-      : cloud_document(list, it), queue_(queue) {}
-  bool is_modified() const override { return modified_; }
-  void set_modified(bool m) {
-    if (m == modified_) return;
-    modified_ = m;
-    modified_changed(m);
-  }
-  async::operation_handle save(const save_callback& done) override {
-    return answer(queue_, done, [this](bool m) { set_modified(m); });
-  }
+      : cloud_document(list, it), scripted_document(queue) {}
+  async::operation_handle save(const save_callback& done) override { return answer(done); }
   // The automatic save, as the document's own timer runs it.
   void start_autosave() { autosave_started(); }
   // `changed_meanwhile`: the text changed while the autosave ran, so it stays modified.
@@ -82,10 +75,6 @@ class test_cloud_document : public cloud_document, public scripted_saves {
     if (r && !changed_meanwhile) set_modified(false);
     saved(r);
   }
-
- private:
-  async::event_queue& queue_;
-  bool modified_ = false;
 };
 
 // A local file while its content is on its way; `finish` hands over the loaded document.

@@ -17,8 +17,12 @@ std::string u8(const wstring& text) {
   return to_utf8(text);
 }
 
-std::string text_of(const net::cloud_client::bytes& content) {
-  return std::string(content.begin(), content.end());
+// Content as a string when it is UTF-8 text, otherwise as its byte values, so the record
+// can always be printed.
+json text_of(const net::cloud_client::bytes& content) {
+  std::string text(content.begin(), content.end());
+  if (is_valid_utf8(text)) return text;
+  return json(std::vector<int>(content.begin(), content.end()));
 }
 
 json optional_text(const std::optional<wstring>& text) {
