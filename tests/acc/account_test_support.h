@@ -9,7 +9,7 @@
 #include "acc/account_manager.h"
 #include "acc/settings_credential_store.h"
 #include "memory_settings_storage.h"
-#include "scripted_account_dialogs.h"
+#include "scripted_account_screens.h"
 #include "scripted_cloud_client.h"
 #include "virtual_event_queue.h"
 
@@ -53,13 +53,12 @@ inline std::unique_ptr<acc::settings_credential_store> credentials_with_two_stor
 
 // The account manager with the application's part played by the test: the cloud client and
 // the stores it is given, the scripted dialogs, and a log of the session calls.
-class test_account_manager : public acc::account_manager {
+class test_account_manager : public scripted_account_screens<acc::account_manager> {
  public:
   test_account_manager(async::event_queue& queue, net::cloud_client& client,
                        settings_storage& settings, acc::credential_store& credentials,
                        account_ui_log& log, std::unique_ptr<acc::oauth_client> oauth)
-      : account_manager(queue, std::move(oauth)),
-        dialogs(log),
+      : scripted_account_screens(log, queue, std::move(oauth)),
         client_(client),
         settings_(settings),
         credentials_(credentials),
@@ -68,7 +67,6 @@ class test_account_manager : public acc::account_manager {
 
   using account_manager::start;
 
-  scripted_account_dialogs dialogs;
   // When set, the sign-out question waits here for the test's answer.
   bool hold_logout_question = false;
   std::function<void(bool)> logout_answer;
@@ -81,18 +79,6 @@ class test_account_manager : public acc::account_manager {
   net::cloud_client& cloud_client() override { return client_; }
   settings_storage& sett_storage() override { return settings_; }
   acc::credential_store& credentials() override { return credentials_; }
-  acc::loading_dialog* create_loading_dialog() override { return dialogs.create_loading(); }
-  acc::login_dialog* create_login_dialog() override { return dialogs.create_login(); }
-  acc::email_verification_dialog* create_email_verification_dialog() override {
-    return dialogs.create_verification();
-  }
-  acc::logout_dialog* create_logout_dialog() override { return dialogs.create_logout(); }
-  void display_error(const wstring& title, const wstring& message) override {
-    log_.error(title, message);
-  }
-  void display_info(const wstring& title, const wstring& message) override {
-    log_.info(title, message);
-  }
   void clear_session() override { log_.note("clear_session"); }
   void confirm_logout(const std::function<void(bool)>& proceed) override {
     log_.note("confirm_logout");

@@ -42,7 +42,8 @@ std::vector<net::cloud_client::document> one_document() {
 
 struct application_fixture : ::testing::Test {
   std::shared_ptr<virtual_time> time = std::make_shared<virtual_time>();
-  std::unique_ptr<test_application> app = std::make_unique<test_application>(time);
+  account_ui_log log;
+  std::unique_ptr<test_application> app = std::make_unique<test_application>(time, log);
 
   application_fixture() {
     app->defaults = {
@@ -54,6 +55,15 @@ struct application_fixture : ::testing::Test {
   }
 
   void run() { time->run_pending(); }
+  // A fresh program on a fresh clock, for the next row of a table.
+  void restart() {
+    auto defaults = app->defaults;
+    app.reset();
+    log = {};
+    time = std::make_shared<virtual_time>();
+    app = std::make_unique<test_application>(time, log);
+    app->defaults = std::move(defaults);
+  }
   // Starts with a signed-in user holding these settings, up to the first request after the
   // current user's answer.
   void sign_in(const nlohmann::json& settings) {
@@ -108,10 +118,7 @@ TEST_F(application_fixture, built_in_actions_are_saved_before_the_list_is_loaded
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    time = std::make_shared<virtual_time>();
-    auto defaults = app->defaults;
-    app = std::make_unique<test_application>(time);
-    app->defaults = defaults;
+    restart();
 
     sign_in(no_actions);
     EXPECT_EQ(app->client.url(), u"https://cloud.test.example/api");
@@ -158,8 +165,7 @@ TEST_F(application_fixture, user_with_actions_gets_the_list_at_once) {
 TEST_F(application_fixture, sign_out_during_the_start_runs_no_complete_start) {
   for (const bool during_save : {true, false}) {
     SCOPED_TRACE(during_save ? "during the save" : "during the list load");
-    time = std::make_shared<virtual_time>();
-    app = std::make_unique<test_application>(time);
+    restart();
     app->defaults = {{u"Check Grammar", u"Fix the grammar.", std::nullopt, u"", true,
                       action_type::rewrite, text_action_access_mode::none}};
     if (!during_save) app->client.script("save_user_settings", cloud::ok(no_actions));
@@ -268,11 +274,13 @@ TEST_F(application_fixture, failed_save_before_sign_out_keeps_the_session) {
     return doc;
   });
   local->set_modified(true);
+  const auto saves = local->saves_total;
   app->documents_ui.exit_answers.push_back(close_action::save);
   app->logout();
   run();
-  EXPECT_EQ(local->saves, 1);
-  EXPECT_TRUE(session_events().empty());
+  EXPECT_EQ(*saves, 1);
+  EXPECT_EQ(app->documents_ui.log, (strings{"save all? 1", "save error: Disk full"}));
+  ASSERT_TRUE(session_events().empty());
   EXPECT_EQ(app->manager(), &manager);
   EXPECT_TRUE(app->client.calls_of("logout").empty());
 }

@@ -9,7 +9,7 @@
 #include "documents/multi_document_manager.h"
 #include "memory_settings_storage.h"
 #include "recording_http_client_impl.h"
-#include "scripted_account_dialogs.h"
+#include "scripted_account_screens.h"
 #include "scripted_cloud_client.h"
 #include "scripted_document_manager_ui.h"
 #include "test_documents.h"
@@ -20,14 +20,14 @@ namespace varnex::test {
 // The application with the user interface's part played by the test: virtual time, an HTTP
 // back end that sends nothing, the scripted cloud service and screens, and a log of the
 // start-up calls in the same log as the dialogs.
-class test_application : public application {
+class test_application : public scripted_account_screens<application> {
  public:
-  explicit test_application(std::shared_ptr<virtual_time> time)
-      : application(
-            std::make_unique<virtual_event_queue_impl>(time),
+  test_application(std::shared_ptr<virtual_time> time, account_ui_log& log)
+      : scripted_account_screens(
+            log, std::make_unique<virtual_event_queue_impl>(time),
             std::make_unique<recording_http_client_impl>(std::make_shared<recorded_http_log>()),
             std::make_unique<scripted_oauth_client>()),
-        dialogs(log) {
+        log(log) {
     cfg.set_server_url(u"https://cloud.test.example/api");
   }
   ~test_application() override {
@@ -37,8 +37,7 @@ class test_application : public application {
 
   using application::clear_session;
 
-  account_ui_log log;
-  scripted_account_dialogs dialogs;
+  account_ui_log& log;
   scripted_cloud_client client{*this};
   memory_settings_storage settings_store;
   acc::memory_credential_store credential_store;
@@ -57,18 +56,6 @@ class test_application : public application {
   net::cloud_client& cloud_client() override { return client; }
   settings_storage& sett_storage() override { return settings_store; }
   acc::credential_store& credentials() override { return credential_store; }
-  acc::loading_dialog* create_loading_dialog() override { return dialogs.create_loading(); }
-  acc::login_dialog* create_login_dialog() override { return dialogs.create_login(); }
-  acc::email_verification_dialog* create_email_verification_dialog() override {
-    return dialogs.create_verification();
-  }
-  acc::logout_dialog* create_logout_dialog() override { return dialogs.create_logout(); }
-  void display_error(const wstring& title, const wstring& message) override {
-    log.error(title, message);
-  }
-  void display_info(const wstring& title, const wstring& message) override {
-    log.info(title, message);
-  }
   void clear_session() override {
     log.note("clear_session");
     cloud_docs.clear();
