@@ -26,8 +26,9 @@ namespace varnex {
 //
 // The user interface derives from it and supplies the cloud client, the stores, the dialogs,
 // the messages, the configuration, the built-in actions and the document manager. A derived
-// class that owns the cloud client or the document-manager UI calls `end_session()` from its
-// destructor, so that nothing of the session outlives what it uses.
+// class that owns the cloud client or the document-manager UI calls `end_session()` and
+// `cancel_operations()` from its destructor, so that nothing of the session outlives what it
+// uses.
 class application : public async::event_queue,
                     public net::http_client,
                     public acc::account_manager {
