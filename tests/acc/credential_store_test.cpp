@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "acc/credential_stores.h"
 #include "acc/file_secret_store.h"
 #include "acc/libsecret_store.h"
+#include "acc/memory_credential_store.h"
+#include "acc/settings_credential_store.h"
 #include "account_test_support.h"
 
 namespace varnex::test {
@@ -157,6 +160,24 @@ TEST_F(key_file_test, default_path_follows_the_configuration_folder) {
     ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
   else
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Against the in-memory cloud the fixed test credentials stay in memory: the user's store
+// neither receives them nor loses what it holds when the fake signs out. The real store is
+// only made here, never written, so no test touches a Secret Service of the user's.
+TEST(credential_stores, the_fake_cloud_keeps_its_credentials_away_from_the_real_store) {
+  memory_settings_storage settings;
+  settings.values = {{"user", "me@example.org"}, {"api_key", "<key-file>"}};
+  const auto before = settings.values;
+  auto fake = acc::make_credential_store(true, settings);
+  ASSERT_TRUE(dynamic_cast<acc::memory_credential_store*>(fake.get()));
+  EXPECT_TRUE(fake->load().user.empty());
+  fake->save(u"demo@penlark.invalid", u"fixed-test-key");
+  EXPECT_EQ(fake->load().api_key, u"fixed-test-key");
+  fake->clear();
+  EXPECT_EQ(settings.values, before);
+  EXPECT_TRUE(dynamic_cast<acc::settings_credential_store*>(
+      acc::make_credential_store(false, settings).get()));
 }
 
 // Runs against a real Secret Service when the session has one (CI machines have none), under

@@ -1,0 +1,22 @@
+#include "acc/credential_stores.h"
+
+#include <utility>
+#include <vector>
+
+#include "acc/file_secret_store.h"
+#include "acc/libsecret_store.h"
+#include "acc/memory_credential_store.h"
+#include "acc/settings_credential_store.h"
+
+namespace varnex::acc {
+
+std::unique_ptr<credential_store> make_credential_store(bool fake_cloud,
+                                                        settings_storage& settings) {
+  if (fake_cloud) return std::make_unique<memory_credential_store>();
+  std::vector<std::unique_ptr<secret_store>> secrets;
+  secrets.push_back(std::make_unique<libsecret_store>());
+  secrets.push_back(std::make_unique<file_secret_store>(file_secret_store::default_path()));
+  return std::make_unique<settings_credential_store>(settings, std::move(secrets));
+}
+
+}  // namespace varnex::acc
