@@ -33,6 +33,20 @@ std::string as_string(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// Saves 64 KiB under a file-size limit of 4 KiB, as a full disk would stop it.
+varnex::async::async_result<bool> save_past_a_size_limit(const fs::path& p) {
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto result = varnex::write_local_file(p, std::string(1 << 16, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  return result;
+}
+
 class local_text_file_test : public testing::Test {
  protected:
   void SetUp() override {
@@ -220,15 +234,7 @@ TEST_F(local_text_file_test, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(after.st_nlink, 2u);
   EXPECT_THAT(entries(), testing::ElementsAre("a.txt", "b.txt"));
 
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  auto result = varnex::write_local_file(p, std::string(1 << 16, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  auto result = save_past_a_size_limit(p);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(varnex::to_utf8(result.error()), "Can't write file " + p.string());
   EXPECT_THAT(entries(), testing::ElementsAre("a.txt", "b.txt"));
@@ -256,17 +262,7 @@ TEST_F(local_text_file_test, FileInAReadOnlyFolderIsWrittenInPlace) {
 TEST_F(local_text_file_test, FailedWriteLeavesTheOldFileWhole) {
   const fs::path p = dir / "a.txt";
   write_bytes(p, "the old content");
-  const std::string big(1 << 16, 'x');
-
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  auto result = varnex::write_local_file(p, big);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  auto result = save_past_a_size_limit(p);
 
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(varnex::to_utf8(result.error()), "Can't write file " + p.string());
