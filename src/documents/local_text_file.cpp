@@ -58,12 +58,12 @@ std::string temporary_name(const fs::path& target) {
 // Owns a file descriptor and, until kept, the temporary file behind it.
 class temporary_file {
  public:
-  // Created as any new file is (mode 0666 less the umask, the folder's default ACL), without
-  // touching the process-wide umask that other threads rely on.
-  explicit temporary_file(const fs::path& target) {
+  // Created with the mode less the umask (and the folder's default ACL), as any new file is,
+  // without touching the process-wide umask that other threads rely on.
+  temporary_file(const fs::path& target, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       name_ = temporary_name(target);
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd_ >= 0) return;
       error_ = errno;
       if (error_ != EEXIST) break;
@@ -114,6 +114,25 @@ void sync_folder(const fs::path& target) {
   ::close(fd);
 }
 
+wstring open_failure(const fs::path& path) {
+  return u"Can't open file " + from_utf8(path.native()) + u" for writing";
+}
+
+// The plain way: the file itself is truncated and written, so it stays the same file (owner,
+// links, everything), at the price of the old content when the write fails half way.
+async::async_result<bool> write_in_place(const fs::path& path, const fs::path& target,
+                                         std::string_view bytes) {
+  using result = async::async_result<bool>;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return result::failure(open_failure(path));
+  const bool written = write_all(fd, bytes);
+  const bool flushed = written && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) return result::failure(error_text("Can't write file ", path));
+  if (!flushed) return result::failure(error_text("Can't flush file ", path));
+  return result::success(true);
+}
+
 }  // namespace
 
 async::async_result<std::vector<std::byte>> read_local_file(const fs::path& path) {
@@ -141,29 +160,6 @@ async::async_result<std::vector<std::byte>> read_local_file(const fs::path& path
   return result::success(std::move(bytes));
 }
 
-namespace {
-
-wstring open_failure(const fs::path& path) {
-  return u"Can't open file " + from_utf8(path.native()) + u" for writing";
-}
-
-// The plain way: the file itself is truncated and written, so it stays the same file (owner,
-// links, everything), at the price of the old content when the write fails half way.
-async::async_result<bool> write_in_place(const fs::path& path, const fs::path& target,
-                                         std::string_view bytes) {
-  using result = async::async_result<bool>;
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return result::failure(open_failure(path));
-  const bool written = write_all(fd, bytes);
-  const bool flushed = written && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written) return result::failure(error_text("Can't write file ", path));
-  if (!flushed) return result::failure(error_text("Can't flush file ", path));
-  return result::success(true);
-}
-
-}  // namespace
-
 async::async_result<bool> write_local_file(const fs::path& path, std::string_view bytes) {
   using result = async::async_result<bool>;
   // Nothing to name a file, and no folder to put the temporary file in.
@@ -179,7 +175,9 @@ async::async_result<bool> write_local_file(const fs::path& path, std::string_vie
   if (exists && S_ISREG(old_status.st_mode) && old_status.st_nlink > 1)
     return write_in_place(path, target, bytes);
 
-  temporary_file temp(target);
+  // In place of an existing file: private until it has the old file's owner and bits, so
+  // that nobody the old file kept out opens it meanwhile.
+  temporary_file temp(target, exists ? 0600 : 0666);
   if (!temp.is_open()) {
     // A folder we may not add to can still hold a file we may write.
     if (temp.error() == EACCES || temp.error() == EROFS) return write_in_place(path, target, bytes);
