@@ -17,9 +17,11 @@ class cloud_ai_text_document::request : public async::abstract_async_operation {
       : doc(doc), done(std::move(done)), released(!has_handle) {}
 
   void cancel() override { cancelled = true; }
-  // A caller who gives up before the answer is no longer waited for.
+  // A caller who gives up before the answer is no longer waited for. While the answers go
+  // out the request stays, as the loop that delivers them may still come to it.
   void release_operation() override {
     released = true;
+    if (doc && doc->delivering_) return;
     if (answered || cancelled || !doc) destroy();
   }
   void destroy() {
@@ -116,13 +118,23 @@ void cloud_ai_text_document::on_saved(std::uint64_t change_count, const save_res
   std::weak_ptr<void> alive = alive_;
   if (wanted && result.ok() && result.value() && change_count == change_count_)
     text_doc().set_modified(false);
+  if (alive.expired()) return;
+  // A callback may give up any request, its own or one still to come here: those stay until
+  // the loop is done, and one cancelled meanwhile gets no answer.
+  const bool outer = std::exchange(delivering_, true);
   for (request* r : answered) {
-    if (alive.expired()) return;
     r->answered = true;
-    const save_callback done = r->cancelled ? save_callback() : r->done;
-    if (r->released) r->destroy();
+    if (r->cancelled) continue;
+    const save_callback done = r->done;
     if (done) done(result);
+    // The document's destructor has deleted every given-up request.
+    if (alive.expired()) return;
   }
+  delivering_ = outer;
+  if (outer) return;
+  const std::vector<request*> all = requests_;
+  for (request* r : all)
+    if (r->released && (r->answered || r->cancelled)) r->destroy();
 }
 
 void cloud_ai_text_document::on_text_modified() {

@@ -12,7 +12,9 @@ wstring file_document::name() const {
 
 async::operation_handle file_document::save_as(const std::filesystem::path& path,
                                                const save_callback& done) {
-  return save_file(path, [this, path, done](const save_result& result) {
+  std::weak_ptr<void> alive = alive_;
+  return save_file(path, [this, alive, path, done](const save_result& result) {
+    if (alive.expired()) return;
     if (result.ok()) {
       const wstring before = name();
       path_ = path;

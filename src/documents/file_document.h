@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "documents/document.h"
 
@@ -23,12 +24,15 @@ class file_document : public virtual document {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // save_file, then on success takes the new path (and tells a new name).
+  // save_file, then on success takes the new path (and tells a new name). A document
+  // destroyed before the save reports takes nothing and reports nothing.
   async::operation_handle save_as(const std::filesystem::path& path, const save_callback& done);
 
  private:
   std::filesystem::path path_;
   wstring name_;
+  // Expires with the document; a completion that outlives it checks this first.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace varnex

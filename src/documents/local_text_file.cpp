@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include "core/utf8.h"
@@ -40,16 +41,34 @@ fs::path save_target(const fs::path& path) {
   return target;
 }
 
+// A name of our own next to the target: a dot, the target's name and a random suffix.
+std::string temporary_name(const fs::path& target) {
+  static constexpr char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  // Cut, so that a long file name still leaves room for the suffix within the system's limit.
+  std::string name = "." + target.filename().native().substr(0, 200) + ".";
+  for (int i = 0; i < 10; ++i)
+    name += letters[pick(random)];
+  return (folder / name).native();
+}
+
 // Owns a file descriptor and, until kept, the temporary file behind it.
 class temporary_file {
  public:
-  explicit temporary_file(const fs::path& target) {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    // Cut, so that a long file name still leaves room for the suffix within the system's limit.
-    const std::string base = target.filename().native().substr(0, 200);
-    name_ = (folder / ("." + base + ".XXXXXX")).native();
-    fd_ = ::mkstemp(name_.data());
-    if (fd_ < 0) name_.clear();
+  // Created with the mode less the umask (and the folder's default ACL), as any new file is,
+  // without touching the process-wide umask that other threads rely on.
+  temporary_file(const fs::path& target, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name_ = temporary_name(target);
+      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd_ >= 0) return;
+      error_ = errno;
+      if (error_ != EEXIST) break;
+    }
+    name_.clear();
   }
   temporary_file(const temporary_file&) = delete;
   temporary_file& operator=(const temporary_file&) = delete;
@@ -59,6 +78,8 @@ class temporary_file {
   }
 
   bool is_open() const { return fd_ >= 0; }
+  // Why it could not be made.
+  int error() const { return error_; }
   int fd() const { return fd_; }
   const std::string& name() const { return name_; }
   // Closes the descriptor; false (with errno) when the system reports a late write error.
@@ -69,6 +90,7 @@ class temporary_file {
  private:
   std::string name_;
   int fd_ = -1;
+  int error_ = 0;
 };
 
 bool write_all(int fd, std::string_view bytes) {
@@ -90,6 +112,25 @@ void sync_folder(const fs::path& target) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+wstring open_failure(const fs::path& path) {
+  return u"Can't open file " + from_utf8(path.native()) + u" for writing";
+}
+
+// The plain way: the file itself is truncated and written, so it stays the same file (owner,
+// links, everything), at the price of the old content when the write fails half way.
+async::async_result<bool> write_in_place(const fs::path& path, const fs::path& target,
+                                         std::string_view bytes) {
+  using result = async::async_result<bool>;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return result::failure(open_failure(path));
+  const bool written = write_all(fd, bytes);
+  const bool flushed = written && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) return result::failure(error_text("Can't write file ", path));
+  if (!flushed) return result::failure(error_text("Can't flush file ", path));
+  return result::success(true);
 }
 
 }  // namespace
@@ -121,29 +162,39 @@ async::async_result<std::vector<std::byte>> read_local_file(const fs::path& path
 
 async::async_result<bool> write_local_file(const fs::path& path, std::string_view bytes) {
   using result = async::async_result<bool>;
+  // Nothing to name a file, and no folder to put the temporary file in.
+  if (path.empty()) return result::failure(open_failure(path));
   const fs::path target = save_target(path);
-  const std::string shown = path.native();
 
   struct stat old_status {};
   const bool exists = ::stat(target.c_str(), &old_status) == 0;
+  if (exists && S_ISDIR(old_status.st_mode)) return result::failure(open_failure(path));
   // A file that may not be written is not replaced behind its owner's back.
-  if (exists && ::access(target.c_str(), W_OK) != 0)
-    return result::failure(u"Can't open file " + from_utf8(shown) + u" for writing");
+  if (exists && ::access(target.c_str(), W_OK) != 0) return result::failure(open_failure(path));
+  // Replacing would split the file from its other names.
+  if (exists && S_ISREG(old_status.st_mode) && old_status.st_nlink > 1)
+    return write_in_place(path, target, bytes);
 
-  temporary_file temp(target);
-  if (!temp.is_open())
-    return result::failure(u"Can't open file " + from_utf8(shown) + u" for writing");
-
-  // The new file gets the old one's permission bits, or those a new file would get.
-  mode_t mode = 0;
-  if (exists) {
-    mode = old_status.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  // In place of an existing file: private until it has the old file's owner and bits, so
+  // that nobody the old file kept out opens it meanwhile.
+  temporary_file temp(target, exists ? 0600 : 0666);
+  if (!temp.is_open()) {
+    // A folder we may not add to can still hold a file we may write.
+    if (temp.error() == EACCES || temp.error() == EROFS) return write_in_place(path, target, bytes);
+    return result::failure(open_failure(path));
   }
-  if (::fchmod(temp.fd(), mode) != 0) return result::failure(error_text("Can't write file ", path));
+
+  if (exists) {
+    // The new file is the old one's: same owner and group, same permission bits.
+    struct stat temp_status {};
+    const bool same_owner = ::fstat(temp.fd(), &temp_status) == 0 &&
+                            temp_status.st_uid == old_status.st_uid &&
+                            temp_status.st_gid == old_status.st_gid;
+    if (!same_owner && ::fchown(temp.fd(), old_status.st_uid, old_status.st_gid) != 0)
+      return write_in_place(path, target, bytes);
+    // Some file systems (FAT, many network shares) have no such bits to set.
+    (void)::fchmod(temp.fd(), old_status.st_mode & 07777);
+  }
 
   if (!write_all(temp.fd(), bytes)) return result::failure(error_text("Can't write file ", path));
   if (::fsync(temp.fd()) != 0 || !temp.close())

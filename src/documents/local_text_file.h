@@ -16,9 +16,11 @@ async::async_result<std::vector<std::byte>> read_local_file(const std::filesyste
 
 // Replaces the file's content with the bytes so that a failure at any point leaves the old
 // file whole: the bytes go to a temporary file in the same folder, which is flushed to disk
-// and then renamed over the file. The file keeps its permission bits; a symbolic link is
-// followed, so the file it points to is replaced and the link stays. A file that may not be
-// written stays as it is.
+// and then renamed over the file. The file keeps its owner, group and (where the file system
+// has them) permission bits; a symbolic link is followed, so the file it points to is replaced
+// and the link stays. Where a replacement could not stay the same file (other hard links, an
+// owner that cannot be kept, a folder that takes no new file) the file is written in place
+// instead. A file that may not be written stays as it is; an empty path is refused.
 async::async_result<bool> write_local_file(const std::filesystem::path& path,
                                            std::string_view bytes);
 

@@ -289,6 +289,28 @@ TEST_F(cloud_document_test, OneSaveInFlightTheNextWithTheLatestContent) {
   EXPECT_FALSE(d.is_modified());
 }
 
+// Two callers answered by one save: the first one's callback gives up the second one's handle
+// (closing, say), so the second gets no answer.
+TEST_F(cloud_document_test, CallbackThatDropsALaterCallersHandle) {
+  auto& d = open();
+  type(d, u'1');
+  cloud.script("save_document", answer::held(saved_ok()));
+  cloud.script("save_document", saved_ok());
+  auto first = d.save(log.saving("first"));
+  loop.run_pending();
+  type(d, u'2');
+  varnex::async::operation_handle third;
+  auto second = d.save([&](const varnex::document::save_result&) {
+    log.entries.push_back("second done");
+    third.reset();
+  });
+  third = d.save(log.saving("third"));
+  cloud.release("save_document");
+  loop.run_pending();
+  EXPECT_THAT(log.take(), ElementsAre("modified", "first done", "unmodified", "second done"));
+  EXPECT_THAT(saved_contents(), ElementsAre("hello1", "hello12"));
+}
+
 TEST_F(cloud_document_test, DestroyedWhileItsSaveIsInFlight) {
   auto& d = open();
   type(d, u'x');

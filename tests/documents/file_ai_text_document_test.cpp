@@ -102,6 +102,20 @@ TEST_F(file_document_save_test, FailedSaveKeepsTheDocumentModifiedAndThePath) {
   EXPECT_TRUE(settings.values.empty());
 }
 
+// The managers give the handle of a save up; the document may be closed before the report.
+TEST_F(file_document_save_test, SaveAsReportsNothingOnceTheDocumentHasGone) {
+  auto& d = open("");
+  d.text_doc().insert({0, 0}, u"text");
+  log.take();
+  const fs::path p = folder.path() / "a.txt";
+  d.save_as(p, log.saving()).release();
+  EXPECT_THAT(log.take(), ElementsAre("unmodified"));
+  loader.reset();
+  loop.run_pending();
+  EXPECT_TRUE(log.take().empty());
+  EXPECT_EQ(varnex::test::read_bytes(p), "text") << "the file is written inside the call";
+}
+
 // Paths that differ only in a doubled slash or a backslash have keys of their own, and the
 // key gives the path back.
 TEST(chat_id_settings_key_test, DistinctPathsHaveDistinctKeys) {

@@ -33,6 +33,20 @@ std::string as_string(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// Saves 64 KiB under a file-size limit of 4 KiB, as a full disk would stop it.
+varnex::async::async_result<bool> save_past_a_size_limit(const fs::path& p) {
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto result = varnex::write_local_file(p, std::string(1 << 16, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  return result;
+}
+
 class local_text_file_test : public testing::Test {
  protected:
   void SetUp() override {
@@ -164,22 +178,91 @@ TEST_F(local_text_file_test, SaveIntoAReadOnlyFileOrFolderFails) {
   EXPECT_EQ(read_bytes(p), "old");
 }
 
+// Paths that can hold no file, whoever saves: the open-for-writing text, and nothing made.
+TEST_F(local_text_file_test, SaveWhereNoFileCanBeFails) {
+  write_bytes(dir / "plain.txt", "old");
+  fs::create_directories(dir / "folder");
+  for (const fs::path& p : {dir / "plain.txt" / "a.txt", dir / "folder", fs::path()}) {
+    auto result = varnex::write_local_file(p, "x");
+    ASSERT_FALSE(result.ok()) << p;
+    EXPECT_EQ(varnex::to_utf8(result.error()), "Can't open file " + p.string() + " for writing");
+  }
+  EXPECT_EQ(read_bytes(dir / "plain.txt"), "old");
+  EXPECT_THAT(entries(), testing::ElementsAre("folder", "plain.txt"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// An empty path makes nothing in the working folder either.
+TEST_F(local_text_file_test, SaveUnderAnEmptyPathLeavesTheWorkingFolderAlone) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir);
+  auto result = varnex::write_local_file("", "x");
+  fs::current_path(old_folder);
+  EXPECT_EQ(varnex::to_utf8(result.error()), "Can't open file  for writing");
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(local_text_file_test, SaveKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
+  const fs::path p = dir / "theirs.txt";
+  write_bytes(p, "old");
+  ASSERT_EQ(::chown(p.c_str(), 4242, 4343), 0);
+  ::chmod(p.c_str(), 0640);
+  ASSERT_TRUE(varnex::write_local_file(p, "new").ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_bytes(p), "new");
+}
+
+// A file with a second name is written in place, so both names keep seeing one file; a failed
+// write there reports as any other.
+TEST_F(local_text_file_test, HardLinkedFileIsWrittenInPlace) {
+  const fs::path p = dir / "a.txt";
+  write_bytes(p, "old");
+  fs::create_hard_link(p, dir / "b.txt");
+  struct stat before {};
+  ASSERT_EQ(::stat(p.c_str(), &before), 0);
+  ASSERT_TRUE(varnex::write_local_file(p, "new").ok());
+  EXPECT_EQ(read_bytes(p), "new");
+  EXPECT_EQ(read_bytes(dir / "b.txt"), "new");
+  struct stat after {};
+  ASSERT_EQ(::stat(p.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_THAT(entries(), testing::ElementsAre("a.txt", "b.txt"));
+
+  auto result = save_past_a_size_limit(p);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(varnex::to_utf8(result.error()), "Can't write file " + p.string());
+  EXPECT_THAT(entries(), testing::ElementsAre("a.txt", "b.txt"));
+}
+
+// A folder that takes no new file still lets its files be saved, in place.
+TEST_F(local_text_file_test, FileInAReadOnlyFolderIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write anywhere";
+  fs::create_directories(dir / "ro");
+  const fs::path p = dir / "ro" / "a.txt";
+  write_bytes(p, "old");
+  ::chmod((dir / "ro").c_str(), 0555);
+  auto result = varnex::write_local_file(p, "new");
+  auto fresh = varnex::write_local_file(dir / "ro" / "b.txt", "x");
+  ::chmod((dir / "ro").c_str(), 0755);
+  ASSERT_TRUE(result.ok()) << varnex::to_utf8(result.error());
+  EXPECT_EQ(read_bytes(p), "new");
+  ASSERT_FALSE(fresh.ok());
+  EXPECT_EQ(varnex::to_utf8(fresh.error()),
+            "Can't open file " + (dir / "ro" / "b.txt").string() + " for writing");
+}
+
 // A write that fails part of the way (here: past the process's file-size limit, as on a full
 // disk) leaves the old file whole and no temporary file behind.
 TEST_F(local_text_file_test, FailedWriteLeavesTheOldFileWhole) {
   const fs::path p = dir / "a.txt";
   write_bytes(p, "the old content");
-  const std::string big(1 << 16, 'x');
-
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  auto result = varnex::write_local_file(p, big);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  auto result = save_past_a_size_limit(p);
 
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(varnex::to_utf8(result.error()), "Can't write file " + p.string());
