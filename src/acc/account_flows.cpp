@@ -26,7 +26,9 @@ void account_manager::login() {
               if (!open()) return;
               if (r && r.value()) {
                 const wstring key = *r.value();
-                return save_credentials(dialog, email, key);
+                // Only a sign-in with the account's password proves the account that the
+                // waiting Google identity is linked to.
+                return save_credentials(dialog, email, key, link_code_);
               }
               if (r)
                 display_error(u"Login Error", u"Invalid user email or password.");
@@ -40,16 +42,16 @@ void account_manager::login() {
                                                           const wstring& password,
                                                           const wstring& invite_code) {
     if (!open()) return;
-    flow_ = cloud_client().register_user(email, name, password, invite_code,
-                                         [this, dialog, open, email](const result<wstring>& r) {
-                                           if (!open()) return;
-                                           if (r) {
-                                             const wstring key = r.value();
-                                             return save_credentials(dialog, email, key);
-                                           }
-                                           display_error(u"Registration Failed", r.error());
-                                           dialog->register_finished();
-                                         });
+    flow_ = cloud_client().register_user(
+        email, name, password, invite_code, [this, dialog, open, email](const result<wstring>& r) {
+          if (!open()) return;
+          if (r) {
+            const wstring key = r.value();
+            return save_credentials(dialog, email, key, std::nullopt);
+          }
+          display_error(u"Registration Failed", r.error());
+          dialog->register_finished();
+        });
   });
 
   dialog->google_login_requested.connect([this, dialog, open] {
@@ -79,7 +81,8 @@ void account_manager::login() {
             display_error(u"Password Reset Failed", u"Could not reset password: " + r.error());
           } else if (r.value().status == status::ok) {
             const auto credentials = r.value();
-            return save_credentials(dialog, credentials.user_login, credentials.user_key);
+            return save_credentials(dialog, credentials.user_login, credentials.user_key,
+                                    std::nullopt);
           } else if (r.value().status == status::invalid_code) {
             display_error(u"Password Reset Failed", u"Invalid recovery code.");
           } else {
@@ -101,10 +104,12 @@ void account_manager::show_email_verification_dialog() {
   end_verification_dialog();
   email_verification_dialog* dialog = create_email_verification_dialog();
   verification_dialog_ = dialog;
+  // While the sign-out question is open the dialog stays, but asks nothing of the service.
   auto open = [this, dialog] { return verification_dialog_ == dialog; };
+  auto idle = [this, open] { return open() && !signing_out_; };
 
-  dialog->submit_requested.connect([this, dialog, open](const wstring& code) {
-    if (!open()) return;
+  dialog->submit_requested.connect([this, dialog, open, idle](const wstring& code) {
+    if (!idle()) return;
     flow_ = cloud_client().verify_email(code, [this, dialog, open](const result<bool>& r) {
       if (!open()) return;
       if (r) {
@@ -116,8 +121,8 @@ void account_manager::show_email_verification_dialog() {
     });
   });
 
-  dialog->resend_requested.connect([this, dialog, open] {
-    if (!open()) return;
+  dialog->resend_requested.connect([this, dialog, open, idle] {
+    if (!idle()) return;
     flow_ = cloud_client().resend_verification_email([this, dialog, open](const result<bool>& r) {
       if (!open()) return;
       dialog->verification_resend_completed();
@@ -131,10 +136,10 @@ void account_manager::show_email_verification_dialog() {
     });
   });
 
+  // The dialog stays until the sign-out proceeds (which ends it): a cancelled question must
+  // leave the user a window.
   dialog->logout_requested.connect([this, open] {
-    if (!open()) return;
-    end_verification_dialog();
-    logout();
+    if (open()) logout();
   });
 }
 
@@ -149,6 +154,8 @@ void account_manager::start_google_login(login_dialog* dialog) {
     return;
   }
   google_pending_ = true;
+  // A link code of an earlier attempt belongs to another Google identity.
+  link_code_.reset();
   // Replacing the connection leaves only the latest sign-in dialog listening.
   oauth_connection_ = oauth_->completed.connect(
       [this, dialog](const oauth_client::result& r) { send_oauth_code(dialog, r); });
@@ -183,7 +190,7 @@ void account_manager::send_oauth_code(login_dialog* dialog, const oauth_client::
           return;
         }
         const auto credentials = answer.value();
-        save_credentials(dialog, credentials.user_login, credentials.user_key);
+        save_credentials(dialog, credentials.user_login, credentials.user_key, std::nullopt);
       });
 }
 
@@ -194,7 +201,14 @@ void account_manager::logout() {
   // the account dialog): the session goes on a later turn. The owner's question (save,
   // discard, cancel) may answer from inside its own objects, so a further turn follows it.
   logout_step_ = queue_->post_action([this] {
-    confirm_logout([this](bool proceed) {
+    // The answer may come late, twice, or after this manager is gone: only its first call
+    // while the question is still this manager's counts.
+    auto question = std::make_shared<const bool>(true);
+    logout_question_ = question;
+    confirm_logout([this, asked = std::weak_ptr<const bool>(question)](bool proceed) {
+      const auto alive = asked.lock();
+      if (!alive || alive != logout_question_) return;
+      logout_question_.reset();
       if (!proceed) {
         signing_out_ = false;
         return;
@@ -205,6 +219,7 @@ void account_manager::logout() {
 }
 
 void account_manager::sign_out() {
+  ++session_;
   usage_timer_.reset();
   usage_request_.reset();
   usage_ = usage_info{};

@@ -34,6 +34,7 @@ void account_manager::cancel_operations() {
   flow_.reset();
   usage_timer_.reset();
   logout_step_.reset();
+  logout_question_.reset();
   oauth_connection_.disconnect();
 }
 
@@ -123,8 +124,10 @@ async::operation_handle account_manager::update_profile(
     const net::cloud_client::user_profile& profile,
     const std::function<void(const async::async_result<net::cloud_client::user_info>&)>& done) {
   return cloud_client().update_user_info(
-      profile, [this, done](const async::async_result<net::cloud_client::user_info>& r) {
-        if (r) {
+      profile,
+      [this, done, session = session_](const async::async_result<net::cloud_client::user_info>& r) {
+        // Once the sign-out has begun the answer describes a user who is gone.
+        if (r && session == session_) {
           email_ = r.value().email;
           name_ = r.value().name;
           changed();
@@ -150,11 +153,10 @@ async::operation_handle account_manager::save_user_settings(
 }
 
 void account_manager::save_credentials(login_dialog* dialog, const wstring& user,
-                                       const wstring& key) {
+                                       const wstring& key, std::optional<wstring> link) {
   credentials().save(user, key);
   cloud_client().set_user(user);
   cloud_client().set_api_key(key);
-  std::optional<wstring> link = dialog == login_dialog_ ? link_code_ : std::nullopt;
   if (dialog == login_dialog_) end_login_dialog();
   if (!link) return load_user_info();
 

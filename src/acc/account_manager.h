@@ -90,7 +90,9 @@ class account_manager : public user_settings_saver {
   void refresh_usage();
   void schedule_usage_refresh();
   void take_usage(const net::cloud_client::user_info& info);
-  void save_credentials(login_dialog* dialog, const wstring& user, const wstring& key);
+  // `link`: a Google identity to link to the account now signed in.
+  void save_credentials(login_dialog* dialog, const wstring& user, const wstring& key,
+                        std::optional<wstring> link);
   void after_credentials();
 
   void login();
@@ -120,11 +122,18 @@ class account_manager : public user_settings_saver {
   loading_dialog* loading_dialog_ = nullptr;
   // The open sign-in dialog's Google sign-in awaits its one result.
   bool google_pending_ = false;
-  // A Google identity to link once the user has signed in through the open sign-in dialog:
-  // the link needs a signed-in account, which a sign-in dialog never has.
+  // A Google identity to link once the user has signed in with the account's password
+  // through the open sign-in dialog: the link needs a signed-in account, which a sign-in
+  // dialog never has. Another Google sign-in forgets it.
   std::optional<wstring> link_code_;
   bool signing_out_ = false;
   async::operation_handle logout_step_;
+  // The open sign-out question's answer counts while this lives: once, and never after
+  // cancel_operations.
+  std::shared_ptr<const bool> logout_question_;
+  // Counts sign-outs (from their start), so that an answer asked for by an earlier session
+  // changes nothing.
+  unsigned session_ = 0;
 };
 
 }  // namespace varnex::acc

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,18 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
+// The name mkstemp gives our temporary file: the key file's name, a dot and six letters or
+// digits.
+bool is_our_temporary(const std::string& name, const std::string& key_name) {
+  constexpr std::size_t suffix = 6;
+  if (name.size() != key_name.size() + 1 + suffix || !name.starts_with(key_name) ||
+      name[key_name.size()] != '.')
+    return false;
+  return std::ranges::all_of(name.substr(key_name.size() + 1), [](unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 }  // namespace
 
 file_secret_store::file_secret_store(std::filesystem::path path) : path_(std::move(path)) {}
@@ -50,7 +63,7 @@ std::filesystem::path file_secret_store::default_path() {
 }
 
 const wstring& file_secret_store::marker() const {
-  static const wstring value = u"<key-file>";
+  static const wstring value(key_file_marker);
   return value;
 }
 
@@ -65,6 +78,7 @@ bool file_secret_store::store(const wstring& key) {
       return false;
     }
   }
+  remove_stale_temporaries();
   // mkstemp creates the file exclusively with mode 0600, whatever the umask.
   std::string temp = path_.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
@@ -89,7 +103,13 @@ std::optional<wstring> file_secret_store::load() {
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::optional<wstring> result;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= max_key_file_size) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > max_key_file_size) {
+    // not a key file of ours
+  } else if (info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    // Someone else's file may have been planted, and a key others may read is exposed.
+    VARNEX_LOG_WARN(logger, "the key file {} is not private to the user; it is not used",
+                    path_.string());
+  } else {
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -106,7 +126,22 @@ std::optional<wstring> file_secret_store::load() {
 }
 
 void file_secret_store::erase() {
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (path_.empty()) return;
+  ::unlink(path_.c_str());
+  remove_stale_temporaries();
+}
+
+void file_secret_store::remove_stale_temporaries() {
+  // A write cut short (a crash between creating and renaming) leaves a temporary file that
+  // holds the key.
+  const std::string key_name = path_.filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path_.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (is_our_temporary(it->path().filename().string(), key_name) &&
+        std::filesystem::is_regular_file(it->symlink_status(ec)))
+      ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace varnex::acc

@@ -8,7 +8,8 @@ namespace varnex::acc {
 
 // The API key in a file that only the user may read (mode 0600), for machines where no
 // Secret Service answers. The file is written whole under a temporary name and renamed over
-// the old one, so a reader never sees half a key and the key is never readable by others.
+// the old one, so a reader never sees half a key and the key is never readable by others; a
+// key file that others own or may read is refused.
 class file_secret_store : public secret_store {
  public:
   explicit file_secret_store(std::filesystem::path path);
@@ -25,6 +26,8 @@ class file_secret_store : public secret_store {
   void erase() override;
 
  private:
+  void remove_stale_temporaries();
+
   std::filesystem::path path_;
 };
 

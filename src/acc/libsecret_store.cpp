@@ -37,7 +37,7 @@ void drop_error(GError* error, const char* what) {
 libsecret_store::libsecret_store(std::string application) : application_(std::move(application)) {}
 
 const wstring& libsecret_store::marker() const {
-  static const wstring value = u"<secret-service>";
+  static const wstring value(secret_service_marker);
   return value;
 }
 

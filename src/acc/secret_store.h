@@ -1,10 +1,19 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 #include "core/wide_string.h"
 
 namespace varnex::acc {
+
+// The markers of the program's secret stores. Each one means "the key is kept elsewhere",
+// whichever stores this run offers: a marker is never a key.
+inline constexpr std::u16string_view secret_service_marker = u"<secret-service>";
+inline constexpr std::u16string_view key_file_marker = u"<key-file>";
+inline constexpr std::array<std::u16string_view, 2> secret_store_markers{secret_service_marker,
+                                                                         key_file_marker};
 
 // A place that keeps the API key away from the settings file. The settings hold only the
 // store's marker under "api_key", so they never carry the key itself.

@@ -1,5 +1,7 @@
 #include "acc/settings_credential_store.h"
 
+#include <algorithm>
+
 #include "core/log/log.h"
 
 namespace varnex::acc {
@@ -25,6 +27,11 @@ stored_credentials settings_credential_store::load() {
       return result;
     }
   }
+  // The marker of a store this run does not offer: the key is out of reach, and the marker
+  // must neither be sent as a key nor moved into another store as one.
+  if (std::ranges::find(secret_store_markers, std::u16string_view(stored)) !=
+      secret_store_markers.end())
+    return result;
   // A key in the clear from an older version: it still signs the user in, and leaves the
   // settings file now, unless no secret store can take it (it would be lost).
   result.api_key = stored;

@@ -297,6 +297,60 @@ TEST(account_google, identity_link_is_sent_after_the_password_sign_in) {
                      "loading.delete_later", "complete_login"}));
 }
 
+// A waiting link belongs to the account that proves itself with its password: a later Google
+// sign-in (another identity), a registration or a reset never links it.
+TEST(account_google, waiting_link_is_sent_after_no_other_sign_in) {
+  struct row {
+    const char* name;
+    const char* operation;
+    answer reply;
+    std::function<void(at_sign_in&)> request;
+  } rows[] = {
+      {"google", "oauth_exchange",
+       scripted_cloud_client::ok(net::cloud_client::oauth_credentials{u"b@example.org", u"k-b"}),
+       [](auto& f) {
+         f.dialog().google_login_requested();
+         f.oauth->deliver(oauth_code{"auth-b", code_type::authorization_code});
+       }},
+      {"registration", "register_user", scripted_cloud_client::ok(wstring(u"k-new")),
+       [](auto& f) { f.dialog().register_requested(u"new@example.org", u"N", u"pw", u""); }},
+      {"reset", "reset_password",
+       scripted_cloud_client::ok(
+           reset_result{u"owner@example.org", u"k-reset", reset_result::status_code::ok}),
+       [](auto& f) { f.dialog().password_reset_requested(u"123", u"new"); }},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    at_sign_in f;
+    f.dialog().google_login_requested();
+    f.oauth->deliver(acc::make_oauth_result("", "ACCOUNT_LINK_REQUIRED", "link-a"));
+    f.loop.run_pending();
+    f.log.take();
+    f.client.script(r.operation, std::move(r.reply));
+    f.client.script("try_get_me", signed_in());
+    r.request(f);
+    f.loop.run_pending();
+    EXPECT_TRUE(f.client.calls_of("link_oauth_identity").empty());
+    const auto ops = f.client.operations();
+    EXPECT_EQ(strings(ops.end() - 4, ops.end()),
+              (strings{r.operation, "set_user", "set_api_key", "try_get_me"}));
+    EXPECT_EQ(f.log.take(), (strings{"login.delete_later", "loading.open", "loading.delete_later",
+                                     "complete_login"}));
+  }
+
+  // A second Google attempt forgets the first one's link even when it fails.
+  at_sign_in f;
+  f.dialog().google_login_requested();
+  f.oauth->deliver(acc::make_oauth_result("", "ACCOUNT_LINK_REQUIRED", "link-a"));
+  f.dialog().google_login_requested();
+  f.oauth->deliver(std::unexpected(std::string("access_denied")));
+  f.client.script("login", scripted_cloud_client::ok(std::optional<wstring>(u"k-pw")));
+  f.client.script("try_get_me", signed_in());
+  f.dialog().login_requested(u"ada@example.org", u"pw");
+  f.loop.run_pending();
+  EXPECT_TRUE(f.client.calls_of("link_oauth_identity").empty());
+}
+
 TEST(account_dialogs, requests_of_an_ended_dialog_are_dropped) {
   at_verification f;
   f.dialog().logout_requested();

@@ -105,10 +105,83 @@ TEST(account_logout, from_the_verification_dialog) {
   f.log.take();
   f.client.script("logout", scripted_cloud_client::ok(true));
   f.manager->dialogs.verification()->logout_requested();
-  EXPECT_EQ(f.log.take(), (strings{"verify.delete_later"}));
+  EXPECT_TRUE(f.log.events.empty());
   f.loop.run_pending();
-  EXPECT_EQ(f.log.take(), (strings{"confirm_logout", "clear_session", "logout.open",
-                                   "logout.delete_later", "login.open"}));
+  // The dialog goes with the sign-out itself.
+  EXPECT_EQ(f.log.take(), (strings{"confirm_logout", "verify.delete_later", "clear_session",
+                                   "logout.open", "logout.delete_later", "login.open"}));
+}
+
+TEST(account_logout, cancelled_from_the_verification_dialog_keeps_the_dialog) {
+  account_fixture f;
+  f.start_with(me_answer(net::cloud_client::try_get_me_result::status_code::email_not_verified));
+  f.log.take();
+  f.manager->hold_logout_question = true;
+  auto& dialog = *f.manager->dialogs.verification();
+  dialog.logout_requested();
+  f.loop.run_pending();
+  // While the question is open the dialog asks nothing of the service.
+  dialog.submit_requested(u"1");
+  f.loop.run_pending();
+  EXPECT_TRUE(f.client.calls_of("verify_email").empty());
+
+  f.manager->logout_answer(false);
+  f.loop.run_pending();
+  EXPECT_EQ(f.log.take(), (strings{"confirm_logout"}));
+  EXPECT_FALSE(dialog.ended());
+  f.client.script("verify_email", scripted_cloud_client::failure(u"bad code"));
+  dialog.submit_requested(u"1");
+  f.loop.run_pending();
+  EXPECT_EQ(f.client.calls_of("verify_email").size(), 1u);
+  EXPECT_EQ(f.log.take(), (strings{"error: Email Verification Failed | Email verification failed: "
+                                   "bad code",
+                                   "verify.verification_completed"}));
+}
+
+// The owner's question may answer twice, or after the manager is gone: only the first answer
+// of a live manager counts.
+TEST(account_logout, question_answers_once_and_never_after_the_manager) {
+  signed_in_user f;
+  f.manager->hold_logout_question = true;
+  f.manager->logout();
+  f.loop.run_pending();
+  const auto answer = f.manager->logout_answer;
+  answer(false);
+  answer(true);
+  f.loop.run_pending();
+  EXPECT_EQ(f.log.take(), (strings{"confirm_logout"}));
+  EXPECT_TRUE(f.client.calls_of("logout").empty());
+
+  f.manager->logout();
+  f.loop.run_pending();
+  const auto late = f.manager->logout_answer;
+  answer(true);  // the first question's answer stays spent
+  f.loop.run_pending();
+  EXPECT_EQ(f.log.take(), (strings{"confirm_logout"}));
+  f.manager.reset();
+  late(true);
+  f.loop.run_pending();
+  EXPECT_TRUE(f.client.calls_of("logout").empty());
+}
+
+// A profile answer that arrives once the sign-out has begun describes a user who is gone.
+TEST(account_logout, profile_answer_after_sign_out_changes_nothing) {
+  signed_in_user f;
+  f.client.script("update_user_info", scripted_cloud_client::held(scripted_cloud_client::ok(
+                                          verified_user("ada@example.org", "Ada L."))));
+  std::optional<bool> answered;
+  auto h = f.manager->update_profile({u"Ada L."}, [&](const auto& r) { answered = r.ok(); });
+  f.client.script("logout", scripted_cloud_client::ok(true));
+  f.manager->logout();
+  f.loop.run_pending();
+  ASSERT_TRUE(f.client.release("update_user_info"));
+  int changes = 0;
+  boost::signals2::scoped_connection c = f.manager->changed.connect([&] { ++changes; });
+  f.loop.run_pending();
+  EXPECT_EQ(answered, true);
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(f.manager->email().empty());
+  EXPECT_TRUE(f.manager->name().empty());
 }
 
 // The in-memory service signs in with its fixed credentials in a store of its own: the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@ namespace varnex::test {
 namespace {
 
 namespace fs = std::filesystem;
+using strings = std::vector<std::string>;
 
 struct credential_fixture {
   memory_settings_storage settings;
@@ -86,6 +89,25 @@ TEST(credential_store, plain_key_from_an_older_store_is_moved_at_once) {
   EXPECT_EQ(g.settings.values.at("api_key"), "plain-key-9");
 }
 
+// A marker is never a key, even when the store it names is not offered in this run: it
+// yields no key, stays in the settings and reaches no other store.
+TEST(credential_store, marker_of_a_store_not_offered_is_no_key) {
+  for (const char* marker : {"<secret-service>", "<key-file>"}) {
+    SCOPED_TRACE(marker);
+    memory_settings_storage settings;
+    settings.values = {{"user", "ada@example.org"}, {"api_key", marker}};
+    std::vector<std::unique_ptr<acc::secret_store>> stores;
+    stores.push_back(std::make_unique<fake_secret_store>(u"<other-store>"));
+    auto* other = static_cast<fake_secret_store*>(stores.back().get());
+    acc::settings_credential_store store(settings, std::move(stores));
+    const auto loaded = store.load();
+    EXPECT_EQ(loaded.user, u"ada@example.org");
+    EXPECT_TRUE(loaded.api_key.empty());
+    EXPECT_EQ(settings.values.at("api_key"), marker);
+    EXPECT_FALSE(other->value);
+  }
+}
+
 TEST(credential_store, clear_empties_every_store) {
   credential_fixture f;
   f.store->save(u"ada@example.org", u"k");
@@ -144,11 +166,64 @@ TEST_F(key_file_test, unreadable_forms_yield_no_key) {
   EXPECT_FALSE(store.load());  // a link is not followed
   fs::remove(path);
   std::ofstream(path, std::ios::binary) << std::string("\xff\xfe", 2);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(store.load());  // not UTF-8
   EXPECT_FALSE(acc::file_secret_store(dir / "missing" / "deeper" / "x").load());
   // A folder in the way of the file's folder: the key is refused, not written elsewhere.
   std::ofstream(dir / "blocked") << "";
   EXPECT_FALSE(acc::file_secret_store(dir / "blocked" / "key").store(u"k"));
+}
+
+// A key file others may read, or that someone else owns, is not used.
+TEST_F(key_file_test, key_file_not_private_to_the_user_is_refused) {
+  const fs::path path = dir / "penlark-desktop.key";
+  acc::file_secret_store store(path);
+  ASSERT_TRUE(store.store(u"k-1"));
+  ASSERT_EQ(store.load(), u"k-1");
+  for (const unsigned extra : {0040u, 0004u, 0020u, 0002u}) {
+    SCOPED_TRACE(extra);
+    ASSERT_EQ(::chmod(path.c_str(), 0600 | extra), 0);
+    EXPECT_FALSE(store.load());
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(store.load(), u"k-1");
+  if (::geteuid() != 0) GTEST_SKIP() << "another owner needs root";
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(store.load());
+}
+
+// A write cut short leaves a temporary copy of the key; the next save or erase removes ours
+// and nothing else.
+TEST_F(key_file_test, stale_temporary_files_are_removed) {
+  const fs::path path = dir / "penlark-desktop.key";
+  const strings kept = {"penlark-desktop.key.notes", "penlark-desktop.key.ab", "other.aBc123",
+                        "penlark-desktop.key.a-c123"};
+  auto leave = [&](const std::vector<std::string>& names) {
+    for (const auto& name : names)
+      std::ofstream(dir / name) << "k-stale";
+  };
+  auto listing = [&] {
+    strings names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+  };
+  auto sorted = [](strings names) {
+    std::ranges::sort(names);
+    return names;
+  };
+  acc::file_secret_store store(path);
+  leave(kept);
+  leave({"penlark-desktop.key.Ab3xZ9"});
+  ASSERT_TRUE(store.store(u"k-1"));
+  strings with_key = kept;
+  with_key.push_back("penlark-desktop.key");
+  EXPECT_EQ(listing(), sorted(with_key));
+
+  leave({"penlark-desktop.key.000000", "penlark-desktop.key.qQ7Rt2"});
+  store.erase();
+  EXPECT_EQ(listing(), sorted(kept));
 }
 
 TEST_F(key_file_test, default_path_follows_the_configuration_folder) {
