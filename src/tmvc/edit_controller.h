@@ -313,16 +313,41 @@ class std_edit_controller : public std_selection_controller<Char> {
   // Replaces every match as one undo entry, last match first so the earlier ones keep their
   // places. Matches joined by a line (one ends on the line where the next starts) are replaced
   // by one erase and one insert of the stretch from the first one's start to the last one's
-  // end, so a line with many matches is built once, not once for each match. A caret or a
-  // popup between two such matches is inside that stretch.
-  void replace_all(string_view_type replacement) {
+  // end, so a line with many matches is built once, not once for each match. The untouched
+  // text between them is erased and inserted again, which would drag whatever stands in it to
+  // the stretch's ends: so a stretch never takes in the caret, the anchor or one of `marks`
+  // (positions the caller's own marks hang on, such as the ends of popups). Everything outside
+  // the matches then ends where replacing match by match puts it. Marks are few: each join
+  // costs one search among them.
+  void replace_all(string_view_type replacement, std::vector<position> marks = {}) {
     const std::vector<range> matches = this->find_results().to_vector();
     if (matches.empty()) return;
+    std::sort(marks.begin(), marks.end());
+    const bool caret_follows = this->selection().move_pos_after_insert();
+    // Whether a mark lies in [from, to].
+    const auto marked = [&marks](position from, position to) {
+      const auto it = std::lower_bound(marks.begin(), marks.end(), from);
+      return it != marks.end() && *it <= to;
+    };
+    // The anchor may stand at a stretch's ends, and so may the caret, with two exceptions: one
+    // that stays in front of inserts would fall to the start of a stretch ending at it, not
+    // through the matches that touch there; one that follows inserts is fixed below.
+    // The caret can move with the stretches behind it, through the matches that touch it.
+    position caret = this->pos();
+    position anchor = this->anchor_pos();
+    const auto holds = [&](position from, position to) {
+      return (from < anchor && anchor < to) ||
+             (from < caret && (caret < to || (caret == to && !caret_follows)));
+    };
+    const auto joins = [&](const range& before, const range& after) {
+      return before.end.line == after.start.line && !marked(before.start, after.end) &&
+             !holds(before.start, after.end);
+    };
     transaction<Char> t(model_, history_);
     string_type text;
     for (std::size_t last = matches.size(); last > 0;) {
       std::size_t first = last - 1;
-      while (first > 0 && matches[first - 1].end.line == matches[first].start.line)
+      while (first > 0 && joins(matches[first - 1], matches[first]))
         --first;
       text.clear();
       for (std::size_t k = first; k < last; ++k) {
@@ -332,8 +357,15 @@ class std_edit_controller : public std_selection_controller<Char> {
         text.append(replacement);
       }
       const range stretch{matches[first].start, matches[last - 1].end};
+      const bool caret_at_start = caret == stretch.start;
       t.erase_characters(stretch);
       t.insert_characters(stretch.start, string_view_type(text));
+      // Replacing match by match, a caret at the first match's start stops behind its
+      // replacement, not behind the stretch; the selection collapses either way.
+      if (caret_follows && caret_at_start)
+        place_at(advance_pos(model_, stretch.start, replacement.size()));
+      caret = this->pos();
+      anchor = this->anchor_pos();
       last = first;
     }
   }
