@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tmvc/modification.h"
@@ -82,16 +84,24 @@ class std_edit_controller : public std_selection_controller<Char> {
       history_.add(std::make_unique<erase_modification<Char>>(r, std::move(erased)));
   }
 
-  // Overwrites characters in place on one line.
+  // Overwrites characters on one line, whole characters only: a surrogate pair counts as one
+  // character overwritten, and a position inside a pair throws std::invalid_argument.
   void replace(position p, string_view_type chars) {
     model_.check_overwrite(p, chars);
+    if (splits_surrogate_pair(model_, p))
+      throw std::invalid_argument("tmvc: an overwrite cannot start inside a surrogate pair");
     if (chars.empty()) return;
+    const std::uint64_t size = model_.line_size(p.line);
+    const std::uint64_t to = std::min<std::uint64_t>(p.column + chars.size(), size);
+    const position end = snap_out_of_pair(model_, position{p.line, to}, true);
+    // The written characters end inside a pair: its other half goes too.
+    if (end.column != to)
+      return overwrite_range(
+          {p, end}, chars, [] {}, false);
     chars_type old_chars;
     if (record_history_) {
       const auto line = model_.line_view(p.line);
-      const std::uint64_t from = p.column;
-      const std::uint64_t to = std::min<std::uint64_t>(from + chars.size(), line.size());
-      old_chars.assign(line.begin() + static_cast<std::ptrdiff_t>(from),
+      old_chars.assign(line.begin() + static_cast<std::ptrdiff_t>(p.column),
                        line.begin() + static_cast<std::ptrdiff_t>(to));
     }
     model_replace(model_, p, chars);
@@ -127,26 +137,36 @@ class std_edit_controller : public std_selection_controller<Char> {
   }
 
   // Overwrite typing: the character at the caret (both halves of a surrogate pair) is replaced
-  // by c. It runs as an erase and an insert so that every listener of text changes sees it,
-  // and it is one undo entry. between_halves runs after the erase and before the insert.
+  // by c. between_halves runs after the erase and before the insert.
   template <typename BetweenHalves>
   void overwrite_char(Char c, BetweenHalves&& between_halves) {
     const position p = this->pos();
-    const range old_range{p, next_char_pos(model_, p)};
+    const Char one[1] = {c};
+    overwrite_range({p, next_char_pos(model_, p)}, string_view_type(one, 1),
+                    std::forward<BetweenHalves>(between_halves), true);
+  }
+
+  // Replaces the characters of `old_range` (on one line) by `chars` as an erase and an insert,
+  // so that every listener of text changes sees it, and as one undo entry. between_halves runs
+  // after the erase and before the insert; with move_caret the caret ends behind the new text.
+  template <typename BetweenHalves>
+  void overwrite_range(const range& old_range, string_view_type chars,
+                       BetweenHalves&& between_halves, bool move_caret) {
     chars_type old_chars = characters_vector(model_, old_range);
+    range written;
     {
       recording_off guard(*this);
       delete_chars(old_range);
       between_halves();
-      const Char one[1] = {c};
-      insert_chars(p, string_view_type(one, 1));
+      written = insert_chars(old_range.start, chars);
     }
-    const position next{p.line, p.column + 1};
-    this->select_text_impl(next, next);
-    this->forget_remembered_column();
+    if (move_caret) {
+      this->select_text_impl(written.end, written.end);
+      this->forget_remembered_column();
+    }
     if (record_history_)
       history_.add(std::make_unique<replace_modification<Char>>(
-          range{p, next}, std::move(old_chars), chars_type{c}));
+          written, std::move(old_chars), chars_type(chars.begin(), chars.end())));
   }
 
   void do_enter(bool, bool, bool) {
