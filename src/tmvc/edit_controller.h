@@ -95,9 +95,8 @@ class std_edit_controller : public std_selection_controller<Char> {
     const std::uint64_t to = std::min<std::uint64_t>(p.column + chars.size(), size);
     const position end = snap_out_of_pair(model_, position{p.line, to}, true);
     // The written characters end inside a pair: its other half goes too.
-    if (end.column != to)
-      return overwrite_range(
-          {p, end}, chars, [] {}, false);
+    const auto nothing_between = [] {};
+    if (end.column != to) return overwrite_range({p, end}, chars, nothing_between, false);
     chars_type old_chars;
     if (record_history_) {
       const auto line = model_.line_view(p.line);
@@ -144,29 +143,6 @@ class std_edit_controller : public std_selection_controller<Char> {
     const Char one[1] = {c};
     overwrite_range({p, next_char_pos(model_, p)}, string_view_type(one, 1),
                     std::forward<BetweenHalves>(between_halves), true);
-  }
-
-  // Replaces the characters of `old_range` (on one line) by `chars` as an erase and an insert,
-  // so that every listener of text changes sees it, and as one undo entry. between_halves runs
-  // after the erase and before the insert; with move_caret the caret ends behind the new text.
-  template <typename BetweenHalves>
-  void overwrite_range(const range& old_range, string_view_type chars,
-                       BetweenHalves&& between_halves, bool move_caret) {
-    chars_type old_chars = characters_vector(model_, old_range);
-    range written;
-    {
-      recording_off guard(*this);
-      delete_chars(old_range);
-      between_halves();
-      written = insert_chars(old_range.start, chars);
-    }
-    if (move_caret) {
-      this->select_text_impl(written.end, written.end);
-      this->forget_remembered_column();
-    }
-    if (record_history_)
-      history_.add(std::make_unique<replace_modification<Char>>(
-          written, std::move(old_chars), chars_type(chars.begin(), chars.end())));
   }
 
   void do_enter(bool, bool, bool) {
@@ -349,10 +325,10 @@ class std_edit_controller : public std_selection_controller<Char> {
       const auto it = std::lower_bound(marks.begin(), marks.end(), from);
       return it != marks.end() && *it <= to;
     };
-    // The anchor may stand at a stretch's ends, and so may the caret, with two exceptions: one
-    // that stays in front of inserts would fall to the start of a stretch ending at it, not
-    // through the matches that touch there; one that follows inserts is fixed below.
-    // The caret can move with the stretches behind it, through the matches that touch it.
+    // Where the caret and the anchor stand now (the stretches behind them may have moved them).
+    // The anchor may stand at a stretch's ends, and so may the caret, but for one that stays in
+    // front of inserts at a stretch's end: match by match it would fall through the matches
+    // that touch there, one by one. One that follows inserts at a stretch's start is fixed below.
     position caret = this->pos();
     position anchor = this->anchor_pos();
     const auto holds = [&](position from, position to) {
@@ -428,6 +404,29 @@ class std_edit_controller : public std_selection_controller<Char> {
     std_edit_controller& c_;
     bool was_;
   };
+
+  // Replaces the characters of `old_range` (on one line) by `chars` as an erase and an insert,
+  // so that every listener of text changes sees it, and as one undo entry. between_halves runs
+  // after the erase and before the insert; with move_caret the caret ends behind the new text.
+  template <typename BetweenHalves>
+  void overwrite_range(const range& old_range, string_view_type chars,
+                       BetweenHalves&& between_halves, bool move_caret) {
+    chars_type old_chars = characters_vector(model_, old_range);
+    range written;
+    {
+      recording_off guard(*this);
+      delete_chars(old_range);
+      between_halves();
+      written = insert_chars(old_range.start, chars);
+    }
+    if (move_caret) {
+      this->select_text_impl(written.end, written.end);
+      this->forget_remembered_column();
+    }
+    if (record_history_)
+      history_.add(std::make_unique<replace_modification<Char>>(
+          written, std::move(old_chars), chars_type(chars.begin(), chars.end())));
+  }
 
   static bool is_blank(string_view_type line) {
     return std::all_of(line.begin(), line.end(),
