@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tmvc/edit_controller.h"
 
@@ -95,6 +96,31 @@ void BM_undo_replace_all_one_line(benchmark::State& state) {
   run_undo(state, state.range(0));
 }
 BENCHMARK(BM_undo_replace_all_one_line)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// 200,000 matches on one line with `marks` popup ends and the caret between matches, spread
+// over the line: each one ends a stretch, so the line takes marks + 2 erases and inserts.
+// Budget: 100 marks cost at most 2x BM_replace_all_one_line/200000.
+void BM_replace_all_one_line_with_marks(benchmark::State& state) {
+  const std::int64_t matches = 200000;
+  const std::int64_t marks = state.range(0);
+  const std::u16string text = text_with(matches, matches);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = loaded(text);
+    std::vector<tmvc::position> at;
+    for (std::int64_t k = 1; k <= marks; ++k)
+      at.push_back({0, static_cast<std::uint64_t>(matches / (marks + 1) * k * 8 + 7)});
+    e->selection.set_pos_and_anchor({0, 3 * 8 + 7}, {0, 3 * 8 + 7});
+    state.ResumeTiming();
+    e->controller.replace_all(u"pin", std::move(at));
+    state.PauseTiming();
+    if (e->controller.find_results().size() != 0) state.SkipWithError("matches left");
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["marks"] = static_cast<double>(marks);
+}
+BENCHMARK(BM_replace_all_one_line_with_marks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Arguments: matches, matches a line.
 void BM_replace_all_many_lines(benchmark::State& state) {

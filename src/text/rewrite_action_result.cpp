@@ -185,6 +185,14 @@ bool rewrite_action_result::follow_edit(Follow&& follow, const tmvc::range& own)
   return !rewrites_.empty() || editing_;
 }
 
+void rewrite_action_result::add_edges(std::vector<tmvc::position>& edges) const {
+  text_action_result::add_edges(edges);
+  for (const auto& rewrite : rewrites_) {
+    edges.push_back(rewrite->range().start);
+    edges.push_back(rewrite->range().end);
+  }
+}
+
 bool rewrite_action_result::handle_insert(const tmvc::range& inserted) {
   return follow_edit([&](text_rewrite& r) { return r.handle_insert(inserted); },
                      update_range_after_insert(range(), inserted));

@@ -86,6 +86,7 @@ class rewrite_action_result : public text_action_result {
 
   bool handle_insert(const tmvc::range& inserted) override;
   bool handle_erase(const tmvc::range& erased) override;
+  void add_edges(std::vector<tmvc::position>& edges) const override;
 
  private:
   bool in_document() const;

@@ -51,6 +51,13 @@ void text_document::do_char(wchar c) {
   controller_.do_char(c);
 }
 
+void text_document::replace_all(wstring_view replacement) {
+  std::vector<tmvc::position> edges;
+  for (const auto& p : popups_)
+    p->add_edges(edges);
+  controller_.replace_all(replacement, std::move(edges));
+}
+
 void text_document::undo() {
   history_.undo([this](tmvc::modification& m) { controller_.perform_undo(m); });
 }

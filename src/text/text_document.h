@@ -174,7 +174,8 @@ class text_document : public tmvc::text_model_signals {
   void find_next() { controller_.find_next(); }
   void find_prev() { controller_.find_prev(); }
   void replace(wstring_view replacement) { controller_.replace(replacement); }
-  void replace_all(wstring_view replacement) { controller_.replace_all(replacement); }
+  // The popups keep their places as if each match were replaced on its own.
+  void replace_all(wstring_view replacement);
 
   // --- history ---
   bool can_undo() const { return history_.can_undo(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "tmvc/position.h"
 
 namespace varnex::text {
@@ -36,6 +38,11 @@ class text_popup {
   virtual bool handle_erase(const tmvc::range& erased) = 0;
 
   tmvc::range range() const { return range_; }
+  // Adds the positions the popup hangs on: its range's ends and those of any parts it holds.
+  virtual void add_edges(std::vector<tmvc::position>& edges) const {
+    edges.push_back(range_.start);
+    edges.push_back(range_.end);
+  }
   void set_range(tmvc::range range) { range_ = range; }
   bool intersects(const tmvc::range& other) const {
     return other.start < range_.end && range_.start < other.end;

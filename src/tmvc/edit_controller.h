@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tmvc/modification.h"
@@ -82,16 +84,23 @@ class std_edit_controller : public std_selection_controller<Char> {
       history_.add(std::make_unique<erase_modification<Char>>(r, std::move(erased)));
   }
 
-  // Overwrites characters in place on one line.
+  // Overwrites characters on one line, whole characters only: a surrogate pair counts as one
+  // character overwritten, and a position inside a pair throws std::invalid_argument.
   void replace(position p, string_view_type chars) {
     model_.check_overwrite(p, chars);
+    if (splits_surrogate_pair(model_, p))
+      throw std::invalid_argument("tmvc: an overwrite cannot start inside a surrogate pair");
     if (chars.empty()) return;
+    const std::uint64_t size = model_.line_size(p.line);
+    const std::uint64_t to = std::min<std::uint64_t>(p.column + chars.size(), size);
+    const position end = snap_out_of_pair(model_, position{p.line, to}, true);
+    // The written characters end inside a pair: its other half goes too.
+    const auto nothing_between = [] {};
+    if (end.column != to) return overwrite_range({p, end}, chars, nothing_between, false);
     chars_type old_chars;
     if (record_history_) {
       const auto line = model_.line_view(p.line);
-      const std::uint64_t from = p.column;
-      const std::uint64_t to = std::min<std::uint64_t>(from + chars.size(), line.size());
-      old_chars.assign(line.begin() + static_cast<std::ptrdiff_t>(from),
+      old_chars.assign(line.begin() + static_cast<std::ptrdiff_t>(p.column),
                        line.begin() + static_cast<std::ptrdiff_t>(to));
     }
     model_replace(model_, p, chars);
@@ -127,26 +136,13 @@ class std_edit_controller : public std_selection_controller<Char> {
   }
 
   // Overwrite typing: the character at the caret (both halves of a surrogate pair) is replaced
-  // by c. It runs as an erase and an insert so that every listener of text changes sees it,
-  // and it is one undo entry. between_halves runs after the erase and before the insert.
+  // by c. between_halves runs after the erase and before the insert.
   template <typename BetweenHalves>
   void overwrite_char(Char c, BetweenHalves&& between_halves) {
     const position p = this->pos();
-    const range old_range{p, next_char_pos(model_, p)};
-    chars_type old_chars = characters_vector(model_, old_range);
-    {
-      recording_off guard(*this);
-      delete_chars(old_range);
-      between_halves();
-      const Char one[1] = {c};
-      insert_chars(p, string_view_type(one, 1));
-    }
-    const position next{p.line, p.column + 1};
-    this->select_text_impl(next, next);
-    this->forget_remembered_column();
-    if (record_history_)
-      history_.add(std::make_unique<replace_modification<Char>>(
-          range{p, next}, std::move(old_chars), chars_type{c}));
+    const Char one[1] = {c};
+    overwrite_range({p, next_char_pos(model_, p)}, string_view_type(one, 1),
+                    std::forward<BetweenHalves>(between_halves), true);
   }
 
   void do_enter(bool, bool, bool) {
@@ -313,16 +309,41 @@ class std_edit_controller : public std_selection_controller<Char> {
   // Replaces every match as one undo entry, last match first so the earlier ones keep their
   // places. Matches joined by a line (one ends on the line where the next starts) are replaced
   // by one erase and one insert of the stretch from the first one's start to the last one's
-  // end, so a line with many matches is built once, not once for each match. A caret or a
-  // popup between two such matches is inside that stretch.
-  void replace_all(string_view_type replacement) {
+  // end, so a line with many matches is built once, not once for each match. The untouched
+  // text between them is erased and inserted again, which would drag whatever stands in it to
+  // the stretch's ends: so a stretch never takes in the caret, the anchor or one of `marks`
+  // (positions the caller's own marks hang on, such as the ends of popups). Everything outside
+  // the matches then ends where replacing match by match puts it. Marks are few: each join
+  // costs one search among them.
+  void replace_all(string_view_type replacement, std::vector<position> marks = {}) {
     const std::vector<range> matches = this->find_results().to_vector();
     if (matches.empty()) return;
+    std::sort(marks.begin(), marks.end());
+    const bool caret_follows = this->selection().move_pos_after_insert();
+    // Whether a mark lies in [from, to].
+    const auto marked = [&marks](position from, position to) {
+      const auto it = std::lower_bound(marks.begin(), marks.end(), from);
+      return it != marks.end() && *it <= to;
+    };
+    // Where the caret and the anchor stand now (the stretches behind them may have moved them).
+    // The anchor may stand at a stretch's ends, and so may the caret, but for one that stays in
+    // front of inserts at a stretch's end: match by match it would fall through the matches
+    // that touch there, one by one. One that follows inserts at a stretch's start is fixed below.
+    position caret = this->pos();
+    position anchor = this->anchor_pos();
+    const auto holds = [&](position from, position to) {
+      return (from < anchor && anchor < to) ||
+             (from < caret && (caret < to || (caret == to && !caret_follows)));
+    };
+    const auto joins = [&](const range& before, const range& after) {
+      return before.end.line == after.start.line && !marked(before.start, after.end) &&
+             !holds(before.start, after.end);
+    };
     transaction<Char> t(model_, history_);
     string_type text;
     for (std::size_t last = matches.size(); last > 0;) {
       std::size_t first = last - 1;
-      while (first > 0 && matches[first - 1].end.line == matches[first].start.line)
+      while (first > 0 && joins(matches[first - 1], matches[first]))
         --first;
       text.clear();
       for (std::size_t k = first; k < last; ++k) {
@@ -332,8 +353,15 @@ class std_edit_controller : public std_selection_controller<Char> {
         text.append(replacement);
       }
       const range stretch{matches[first].start, matches[last - 1].end};
+      const bool caret_at_start = caret == stretch.start;
       t.erase_characters(stretch);
       t.insert_characters(stretch.start, string_view_type(text));
+      // Replacing match by match, a caret at the first match's start stops behind its
+      // replacement, not behind the stretch; the selection collapses either way.
+      if (caret_follows && caret_at_start)
+        place_at(advance_pos(model_, stretch.start, replacement.size()));
+      caret = this->pos();
+      anchor = this->anchor_pos();
       last = first;
     }
   }
@@ -376,6 +404,29 @@ class std_edit_controller : public std_selection_controller<Char> {
     std_edit_controller& c_;
     bool was_;
   };
+
+  // Replaces the characters of `old_range` (on one line) by `chars` as an erase and an insert,
+  // so that every listener of text changes sees it, and as one undo entry. between_halves runs
+  // after the erase and before the insert; with move_caret the caret ends behind the new text.
+  template <typename BetweenHalves>
+  void overwrite_range(const range& old_range, string_view_type chars,
+                       BetweenHalves&& between_halves, bool move_caret) {
+    chars_type old_chars = characters_vector(model_, old_range);
+    range written;
+    {
+      recording_off guard(*this);
+      delete_chars(old_range);
+      between_halves();
+      written = insert_chars(old_range.start, chars);
+    }
+    if (move_caret) {
+      this->select_text_impl(written.end, written.end);
+      this->forget_remembered_column();
+    }
+    if (record_history_)
+      history_.add(std::make_unique<replace_modification<Char>>(
+          written, std::move(old_chars), chars_type(chars.begin(), chars.end())));
+  }
 
   static bool is_blank(string_view_type line) {
     return std::all_of(line.begin(), line.end(),

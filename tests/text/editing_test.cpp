@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "document_fixture.h"
 
@@ -344,6 +345,38 @@ TEST_F(editing, insert_erase_and_replace_operations) {
   doc.undo();
   doc.undo();
   EXPECT_EQ(text(), u"hello");
+}
+
+// An in-place overwrite writes over whole characters: a surrogate pair counts as one
+// character overwritten, a position inside a pair is refused and changes nothing, and one
+// undo step puts the pair back.
+TEST_F(editing, replace_overwrites_surrogate_pairs_whole) {
+  struct row {
+    std::u16string text;
+    position at;
+    std::u16string chars, expected;
+  };
+  const std::vector<row> rows = {
+      {u"\U0001F600b", {0, 0}, u"x", u"xb"},
+      {u"a\U0001F600b", {0, 0}, u"xy", u"xyb"},
+      {u"a\U0001F600", {0, 1}, u"xyz", u"axyz"},
+      {u"ab\U0001F600", {0, 0}, u"x", u"xb\U0001F600"},
+      {u"\U0001F600\U0001F600", {0, 2}, u"x", u"\U0001F600x"},
+  };
+  for (const row& r : rows) {
+    const std::string context = narrow(r.text) + " at " + std::to_string(r.at.column);
+    load({r.text});
+    doc.replace(r.at, r.chars);
+    EXPECT_EQ(text(), r.expected) << context;
+    EXPECT_EQ(undo_entries(), 1u) << context;
+    doc.undo();
+    EXPECT_EQ(text(), r.text) << context;
+  }
+  load({u"\U0001F600b"});
+  EXPECT_THROW(doc.replace({0, 1}, u"x"), std::invalid_argument);
+  EXPECT_THROW(doc.replace({0, 1}, u""), std::invalid_argument);
+  EXPECT_EQ(text(), u"\U0001F600b");
+  EXPECT_EQ(undo_entries(), 0u);
 }
 
 // Backspace, Delete, their word forms and overwrite typing remove a surrogate pair whole, so

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <random>
+
+#include "text/text_action.h"
 
 #include "document_fixture.h"
 
@@ -132,6 +136,77 @@ TEST_F(find, replace_all_edits_each_line_once) {
             1);
   doc.undo();
   EXPECT_EQ(text(), u"ab\nab\nab\ncd");
+}
+
+// Replace all treats what lies outside the matches as replacing match by match would: a
+// popup between two matches on a line keeps its place (a running text action goes on), and
+// so do the caret and the anchor.
+TEST_F(find, replace_all_keeps_popups_between_matches) {
+  load({u"xa bb xa"});
+  auto* action = new varnex::text::text_action({{0, 3}, {0, 5}});
+  doc.add_popup(std::unique_ptr<varnex::text::text_popup>(action));
+  caret({0, 4});
+  doc.find(u"xa", {});
+  doc.replace_all(u"y");
+  EXPECT_EQ(text(), u"y bb y");
+  ASSERT_EQ(doc.popups().size(), 1u);
+  EXPECT_EQ(action->range(), (range{{0, 2}, {0, 4}}));
+  EXPECT_EQ(doc.pos(), (position{0, 3}));
+  EXPECT_EQ(doc.anchor_pos(), (position{0, 3}));
+  EXPECT_EQ(undo_entries(), 1u);
+}
+
+// Randomised: the text, the caret, the anchor and the popups (which survive, and their ranges)
+// equal those of replacing each match by itself.
+TEST_F(find, replace_all_equals_replacing_each_match) {
+  std::mt19937 rng(2024);
+  const std::u16string alphabet = u"aab b\n.";
+  const auto pick = [&](std::uint64_t n) {
+    return std::uniform_int_distribution<std::uint64_t>(0, n)(rng);
+  };
+  for (const std::u16string search : {u"a", u"aa", u"a b", u"a\na"}) {
+    for (const std::u16string replacement : {u"", u"x", u"y\nz", u"aaa"}) {
+      for (int round = 0; round < 30; ++round) {
+        std::u16string source(pick(30), u'a');
+        for (auto& c : source)
+          c = alphabet[pick(alphabet.size() - 1)];
+        std::vector<std::uint64_t> offsets;
+        for (int k = 0; k < 8; ++k)
+          offsets.push_back(pick(source.size()));
+        const auto run = [&](text_document& d, bool all) {
+          d.set_plain_text(source);
+          const auto at = [&](std::uint64_t offset) {
+            return tmvc::advance_pos(d.model(), {0, 0}, offset);
+          };
+          for (int k = 0; k < 3; ++k) {
+            const auto [from, to] = std::minmax(offsets[2 * k], offsets[2 * k + 1]);
+            d.add_popup(std::make_unique<varnex::text::text_action>(range{at(from), at(to)}));
+          }
+          d.set_pos_and_anchor(at(offsets[6]), at(offsets[7]));
+          const std::vector<range> matches = d.find(search, {2, 0}).to_vector();
+          if (all) return d.replace_all(replacement);
+          for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            d.erase(*it);
+            d.insert(it->start, replacement);
+          }
+        };
+        text_document each;
+        run(doc, true);
+        run(each, false);
+        const auto context = "search '" + narrow(search) + "' by '" + narrow(replacement) +
+                             "' in '" + narrow(source) + "'";
+        ASSERT_EQ(text(), each.plain_text()) << context;
+        EXPECT_EQ(doc.pos(), each.pos()) << context;
+        EXPECT_EQ(doc.anchor_pos(), each.anchor_pos()) << context;
+        std::vector<range> kept, expected;
+        for (const auto& p : doc.popups())
+          kept.push_back(p->range());
+        for (const auto& p : each.popups())
+          expected.push_back(p->range());
+        EXPECT_EQ(kept, expected) << context;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -181,6 +181,70 @@ TEST(text_search, replace_all_equals_replacing_each_match) {
   }
 }
 
+// The caret and the anchor, wherever they stand, end where replacing match by match puts them,
+// whether the caret follows text inserted at it or not.
+TEST(text_search, replace_all_moves_the_selection_as_replacing_each_match) {
+  random_texts random_text;
+  std::mt19937& rng = random_text.rng;
+  for (const std::u16string search : {u"a", u"aa", u"a\na", u"b a"}) {
+    for (const std::u16string replacement : {u"", u"x", u"a\nAa", u"aaa"}) {
+      for (const bool follows : {true, false}) {
+        for (int round = 0; round < 20; ++round) {
+          const std::u16string text = random_text(40);
+          engine all(text);
+          engine each(text);
+          const std::uint64_t total = text.size();
+          const auto at = [&](engine& e, std::uint64_t offset) {
+            return tmvc::advance_pos(e.model, {0, 0}, offset);
+          };
+          const std::uint64_t a = std::uniform_int_distribution<std::uint64_t>(0, total)(rng);
+          const std::uint64_t c =
+              round % 3 == 0 ? a : std::uniform_int_distribution<std::uint64_t>(0, total)(rng);
+          for (engine* e : {&all, &each}) {
+            e->controller.set_move_pos_after_insert(follows);
+            e->selection.set_pos_and_anchor(at(*e, a), at(*e, c));
+          }
+          all.controller.find(search, {2, 0});
+          const std::vector<range> matches = each.controller.find(search, {2, 0}).to_vector();
+          for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+            each.controller.delete_chars(*it);
+            each.controller.insert_chars(it->start, std::u16string_view(replacement));
+          }
+          all.controller.replace_all(replacement);
+          const auto context = "search '" + penlark_test::narrow(search) + "' by '" +
+                               penlark_test::narrow(replacement) + "' in '" +
+                               penlark_test::narrow(text) + "', anchor " + std::to_string(a) +
+                               ", caret " + std::to_string(c);
+          ASSERT_EQ(all.text(), each.text()) << context;
+          EXPECT_EQ(all.selection.pos(), each.selection.pos()) << context;
+          EXPECT_EQ(all.selection.anchor(), each.selection.anchor()) << context;
+          EXPECT_EQ(all.history.undo_size(), matches.empty() ? 0u : 1u);
+        }
+      }
+    }
+  }
+}
+
+// The untouched text between two matches on a line is not carried along with them.
+TEST(text_search, replace_all_leaves_a_caret_between_matches) {
+  engine e(u"xa bb xa");
+  e.selection.set_pos_and_anchor({0, 4}, {0, 4});
+  e.controller.find(u"xa", {2, 0});
+  e.controller.replace_all(u"y");
+  EXPECT_EQ(e.text(), u"y bb y");
+  EXPECT_EQ(e.selection.pos(), (position{0, 3}));
+  EXPECT_EQ(e.selection.anchor(), (position{0, 3}));
+  // Many matches with nothing held between them are still one erase for the line.
+  engine many(u"xa xa xa xa");
+  std::size_t erases = 0;
+  boost::signals2::scoped_connection counting =
+      many.model.after_erased.connect([&](const range&) { ++erases; });
+  many.controller.find(u"xa", {2, 0});
+  many.controller.replace_all(u"y");
+  EXPECT_EQ(many.text(), u"y y y y");
+  EXPECT_EQ(erases, 1u);
+}
+
 // The gap-buffered match list behaves like a plain vector under any sequence of splices.
 TEST(find_result_list, splices_match_a_vector) {
   std::mt19937 rng(99);

@@ -31,10 +31,6 @@ wstring decimal(std::uint64_t n) {
   return from_utf8(std::to_string(n));
 }
 
-bool in_order(const tmvc::position& start, const tmvc::position& end) {
-  return start.line < end.line || (start.line == end.line && start.column <= end.column);
-}
-
 // Adds the read tools to a group, each calling the agent's operation.
 void add_read_tools(ai::tool_group& group, async::event_queue& queue, text_agent* agent) {
   using ai::tools::tool;
@@ -169,7 +165,7 @@ wstring text_agent::validate_position(const tmvc::position& p) const {
 wstring text_agent::validate_range(const tmvc::position& start, const tmvc::position& end) const {
   if (wstring error = validate_position(start); !error.empty()) return error;
   if (wstring error = validate_position(end); !error.empty()) return error;
-  if (!in_order(start, end)) return wstring(range_order_text);
+  if (end < start) return wstring(range_order_text);
   return {};
 }
 

@@ -80,10 +80,12 @@ async::operation_handle text_agent::send_text_action_message(const wstring& prom
 
 void text_agent::on_action_request_completed(text_action* popup, action_type type,
                                              const text_result& result) {
-  const tmvc::range range = popup->range();
   // Dropping the popup drops this exchange's handle; the exchange outlives its own callback.
-  // A popup that is no longer in the document has not followed the text: nothing is applied.
-  if (!doc_.remove_popup(popup)) return;
+  // A popup that is no longer in the document has not followed the text: nothing is applied,
+  // and nothing of it is read.
+  const std::unique_ptr<text_popup> owned = doc_.remove_popup(popup);
+  if (!owned) return;
+  const tmvc::range range = owned->range();
   if (!result.ok()) {
     doc_.error_occurred(result.error());
     return;
@@ -92,22 +94,15 @@ void text_agent::on_action_request_completed(text_action* popup, action_type typ
 }
 
 void text_agent::apply_action_result(tmvc::range range, const wstring& answer, action_type type) {
-  if (type == action_type::insert_after) {
+  const bool after = type == action_type::insert_after;
+  if (after || (type == action_type::insert && range.empty())) {
     tmvc::range inserted;
     {
       auto t = doc_.begin_transaction();
-      inserted = t.insert_characters(range.end, wstring_view(u"\n\n" + answer));
+      inserted = after ? t.insert_characters(range.end, wstring_view(u"\n\n" + answer))
+                       : t.insert_characters(range.start, wstring_view(answer));
     }
-    doc_.add_popup(std::make_unique<insert_action_result>(&doc_, inserted, true));
-    return;
-  }
-  if (type == action_type::insert && range.empty()) {
-    tmvc::range inserted;
-    {
-      auto t = doc_.begin_transaction();
-      inserted = t.insert_characters(range.start, wstring_view(answer));
-    }
-    doc_.add_popup(std::make_unique<insert_action_result>(&doc_, inserted, false));
+    doc_.add_popup(std::make_unique<insert_action_result>(&doc_, inserted, after));
     return;
   }
   // A rewrite, or an insert in place of the selection: one undo step, marked piece by piece.

@@ -94,6 +94,71 @@ TEST_F(chat_test, instruction_texts_are_exact) {
             u"each new user message");
 }
 
+// The instruction texts of the chat and of the text actions, each whole.
+TEST_F(chat_test, instruction_texts_are_exact_in_full) {
+  const std::u16string read_tools =
+      u"You have read-only access to the document via these tools:\n- get_text: read the full "
+      u"document content\n- get_text_range: read a specific range of the document\n- "
+      u"get_selected_text: read the text the user currently has selected in the editor";
+  const std::u16string action =
+      u"You are an in-editor writing assistant.\n- Output ONLY the final revised text in "
+      u"English, no explanations or code fences.\n- Preserve structure/formatting unless told "
+      u"otherwise.\n- Do exactly what is asked; no extra changes or hallucinations.";
+  const std::u16string insert =
+      u"You are an in-editor writing assistant.\n- Output ONLY the text to insert, no "
+      u"explanations or code fences.\n- Do exactly what is asked; no extra changes or "
+      u"hallucinations.";
+  const std::u16string insert_after =
+      u"You are an in-editor writing assistant.\n- Generate text to place after the provided "
+      u"context.\n- Output ONLY the text to insert, no explanations or code fences.\n- Do "
+      u"exactly what is asked; no extra changes or hallucinations.";
+  struct row {
+    const char* name;
+    const wstring& actual;
+    std::u16string expected;
+  };
+  const std::vector<row> rows = {
+      {"read tools description", text::text_document_read_tools_description, read_tools},
+      {"read instructions", text::text_document_read_instructions,
+       u"You are a document assistant. You can read the document to answer questions and "
+       u"provide analysis, but you cannot modify it in this mode.\n" +
+           read_tools},
+      {"edit instructions", text::text_document_edit_instructions,
+       u"You are a document editing assistant. You have tools to read and modify a text "
+       u"document. Use the get_selected_text tool to access the text the user currently has "
+       u"selected in the editor \u2014 prefer it over asking the user to repeat selection "
+       u"content.\n"
+       u"When the user asks to rewrite, improve, fix, or otherwise change any content, always "
+       u"apply the change directly using the tools \u2014 do not output the replacement text in "
+       u"your response. If the user wants a suggestion without modifying the document, they "
+       u"will say so explicitly (e.g. \"suggest\", \"show me how\", \"what would you "
+       u"change\").\n"
+       u"When making changes:\n"
+       u"- Read the document or relevant range first before making any edits\n"
+       u"- Use insert_text to add new content, delete_text to remove content, replace_text to "
+       u"change existing content\n"
+       u"- When using replace_text, pass only the exact text being changed \u2014 do not "
+       u"include surrounding context in the replacement\n"
+       u"\n"
+       u"If insert_text, replace_text, or delete_text returns an error:\n"
+       u"- Do not output the replacement text in your response\n"
+       u"- Report the error to the user\n"
+       u"If the error is \"cannot modify document, user is currently editing\":\n"
+       u"- Ask the user to re-send their request after they finish editing\n"
+       u"- Document editing tools are fully available again at the start of each new user "
+       u"message"},
+      {"action", text::text_action_instructions, action},
+      {"insert", text::text_insert_instructions, insert},
+      {"insert after", text::text_insert_after_instructions, insert_after},
+      {"action with reading", text::text_action_read_instructions, action + u"\n\n" + read_tools},
+      {"insert with reading", text::text_insert_read_instructions, insert + u"\n\n" + read_tools},
+      {"insert after with reading", text::text_insert_after_read_instructions,
+       insert_after + u"\n\n" + read_tools},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(r.actual, r.expected) << r.name;
+}
+
 TEST_F(chat_test, answer_is_logged_and_thinking_follows_the_exchange) {
   auto h = agent->send_message(u"hello", recorder());
   EXPECT_EQ(thinking, std::vector<bool>{true});

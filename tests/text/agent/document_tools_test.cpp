@@ -315,5 +315,75 @@ TEST(document_tool_definitions, names_parameters_and_members_in_order) {
   EXPECT_NE(edit.replace_text.get_description().find(u"affected \u2014 do NOT"), wstring::npos);
 }
 
+// Every description the model sees, whole. In them \\n is the two characters backslash and n.
+TEST(document_tool_definitions, descriptions_are_exact) {
+  const auto& read = text::text_document_tools;
+  const auto& edit = text::text_document_edit_tools;
+  const auto member = [](const ai::tools::abstract_parameter& p, std::size_t k) {
+    return dynamic_cast<const ai::tools::abstract_object&>(p.get_type()).get_member_at(k);
+  };
+  const auto& range = *read.get_text_range.get_parameter_at(0);
+  const auto& position = *edit.insert_text.get_parameter_at(0);
+  struct row {
+    const char* what;
+    const wstring& actual;
+    const char16_t* expected;
+  };
+  const std::vector<row> rows = {
+      {"get_text", read.get_text.get_description(),
+       u"Returns the complete text content of the document as a single string. Lines are "
+       u"separated by newline characters (\\n). Use this tool to read the full document before "
+       u"making targeted edits."},
+      {"get_text_range", read.get_text_range.get_description(),
+       u"Returns the text content within the specified range of the document. The start "
+       u"position is inclusive and the end position is exclusive. Use this tool to read a "
+       u"specific section of the document without loading the full content."},
+      {"get_text_range range", range.get_description(),
+       u"The range of text to retrieve, defined by start (inclusive) and end (exclusive) "
+       u"positions"},
+      {"get_selected_text", read.get_selected_text.get_description(),
+       u"Returns the text that is currently selected by the user in the editor. Returns an empty "
+       u"string if no text is selected. Use this tool when the user refers to 'the selected "
+       u"text' or 'the selection'."},
+      {"insert_text", edit.insert_text.get_description(),
+       u"Inserts new text at the specified position in the document. All existing text at and "
+       u"after the insertion point is shifted forward. The position must be within the current "
+       u"document bounds. Use \\n in the text to insert line breaks."},
+      {"insert_text position", position.get_description(),
+       u"The position at which to insert the text"},
+      {"insert_text text", edit.insert_text.get_parameter_at(1)->get_description(),
+       u"The text to insert. Use \\n to insert line breaks."},
+      {"replace_text", edit.replace_text.get_description(),
+       u"Removes the characters in the specified range and inserts the given text at that "
+       u"position. Only the characters within [start, end) are affected \u2014 do NOT include "
+       u"surrounding context in the replacement text. The replacement text may be shorter, "
+       u"longer, or the same length as the removed range. Example: to fix 'teh' (3 chars) at "
+       u"5:10 - 5:13, pass text='the' (3 chars). Example: to fix 'sped' (4 chars) at 2:18 - "
+       u"2:22, pass text='speed' (5 chars). Use \\n in the replacement text to introduce line "
+       u"breaks."},
+      {"replace_text range", edit.replace_text.get_parameter_at(0)->get_description(),
+       u"The range of text to replace, defined by start (inclusive) and end (exclusive) "
+       u"positions"},
+      {"replace_text text", edit.replace_text.get_parameter_at(1)->get_description(),
+       u"The replacement text. Use \\n to introduce line breaks."},
+      {"delete_text", edit.delete_text.get_description(),
+       u"Deletes all text within the specified range from the document. The start position is "
+       u"inclusive and the end position is exclusive. Text after the deleted range is shifted "
+       u"back to fill the gap."},
+      {"delete_text range", edit.delete_text.get_parameter_at(0)->get_description(),
+       u"The range of text to delete, defined by start (inclusive) and end (exclusive) "
+       u"positions"},
+      {"range start", member(range, 0)->get_description(),
+       u"Start position of the range (inclusive)"},
+      {"range end", member(range, 1)->get_description(), u"End position of the range (exclusive)"},
+      {"position line", member(position, 0)->get_description(),
+       u"Zero-based line number in the document"},
+      {"position column", member(position, 1)->get_description(),
+       u"Zero-based column (character) offset within the line"},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(r.actual, wstring(r.expected)) << r.what;
+}
+
 }  // namespace
 }  // namespace varnex::test

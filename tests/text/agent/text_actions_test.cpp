@@ -210,6 +210,23 @@ TEST_F(text_actions_test, a_failure_changes_nothing_and_reaches_the_error_signal
   EXPECT_EQ(undo_steps(), steps);
 }
 
+// A running popup taken out of the document (and kept alive by its taker) has not followed
+// the text: its answer changes nothing and reports nothing, while the popup keeps its range.
+TEST_F(text_actions_test, an_answer_for_a_popup_taken_out_of_the_document_applies_nothing) {
+  doc.set_pos_and_anchor({0, 0}, {0, 3});
+  agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::none, true);
+  std::unique_ptr<text::text_popup> taken = doc.remove_popup(running());
+  ASSERT_NE(taken, nullptr);
+  const std::size_t steps = undo_steps();
+  script->answer_text(u"xyz");
+  loop.run_pending();
+  EXPECT_EQ(doc.plain_text(), u"abc\ndef");
+  EXPECT_TRUE(doc.popups().empty());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(undo_steps(), steps);
+  EXPECT_EQ(show(taken->range()), "0:0-0:3");
+}
+
 TEST_F(text_actions_test, typing_inside_the_range_cancels_even_after_tool_calls) {
   doc.set_pos_and_anchor({0, 0}, {0, 3});
   agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::read, true);

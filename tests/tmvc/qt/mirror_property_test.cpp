@@ -88,7 +88,8 @@ class mirror_property : public view_fixture {
         break;
       }
       default: {
-        const position p = any_position();
+        // An overwrite refuses to start inside a surrogate pair: start in front of it.
+        const position p = tmvc::snap_out_of_pair(doc.model(), any_position(), false);
         note("overwrite in place at " + to_string(p));
         doc.replace(p, u"OV");
         break;
