@@ -126,12 +126,12 @@ void document_manager::download_cloud_document(const item* it) {
 
 void document_manager::remove_cloud_document(const item* it) {
   const wstring id = it->id;
-  ui_.confirm_remove_document(it->name, guarded([this, it, id](bool yes) {
-                                // The list may have lost the item while the question was open.
-                                if (!yes || !is_listed(it) || it->id != id) return;
-                                remove_ = list_.delete_document(
-                                    it, [](const async::async_result<bool>&) {});
-                              }));
+  const auto answered = [this, it, id](bool yes) {
+    // The list may have lost the item while the question was open.
+    if (!yes || !is_listed(it) || it->id != id) return;
+    remove_ = list_.delete_document(it, [](const async::async_result<bool>&) {});
+  };
+  ui_.confirm_remove_document(it->name, guarded(answered));
 }
 
 }  // namespace varnex

@@ -402,13 +402,12 @@ void multi_document_manager::save_cloud_docs_sequential(group docs, std::size_t 
       return;
     }
     if (doc->is_modified()) {
-      doc->save(
-             tracked(doc,
-                     [this, docs, index, failed, done, note](const document::save_result& result) {
-                       note(result);
-                       save_cloud_docs_sequential(docs, index + 1, failed, done);
-                     }))
-          .release();
+      const auto saved = [this, docs, index, failed, done,
+                          note](const document::save_result& result) {
+        note(result);
+        save_cloud_docs_sequential(docs, index + 1, failed, done);
+      };
+      doc->save(tracked(doc, saved)).release();
       return;
     }
   }
@@ -449,62 +448,66 @@ void multi_document_manager::close_document(document* doc, bool force,
   if (is_cloud_document(doc)) return close_cloud_document(doc, closed);
   // A close question is already open for it: that answer decides.
   if (!asking_close_.insert(doc).second) return;
-  ui().confirm_close_document(doc->name(),
-                              guarded([this, doc, removed, closed](close_action answer) {
-                                if (asking_close_.erase(doc) == 0) return;  // closed meanwhile
-                                switch (answer) {
-                                  case close_action::save:
-                                    blocked_operation_started(saving_text(doc->name()));
-                                    save(doc, [this, removed, closed](bool saved) {
-                                      blocked_operation_finished();
-                                      if (saved)
-                                        removed();
-                                      else if (closed)
-                                        closed(false);
-                                    });
-                                    break;
-                                  case close_action::discard:
-                                    removed();
-                                    break;
-                                  case close_action::cancel:
-                                    if (closed) closed(false);
-                                    break;
-                                }
-                              }));
+  const auto answered = [this, doc, removed, closed](close_action answer) {
+    if (asking_close_.erase(doc) == 0) return;  // closed meanwhile
+    switch (answer) {
+      case close_action::save:
+        blocked_operation_started(saving_text(doc->name()));
+        save(doc, [this, removed, closed](bool saved) {
+          blocked_operation_finished();
+          if (saved)
+            removed();
+          else if (closed)
+            closed(false);
+        });
+        break;
+      case close_action::discard:
+        removed();
+        break;
+      case close_action::cancel:
+        if (closed) closed(false);
+        break;
+    }
+  };
+  ui().confirm_close_document(doc->name(), guarded(answered));
 }
 
 // A failed save is shown and the user decides: the last edits are never dropped silently.
 void multi_document_manager::close_cloud_document(document* doc, const closed_callback& closed) {
   blocked_operation_started(saving_text(doc->name()));
-  doc->save(tracked(doc,
-                    [this, doc, closed](const document::save_result& result) {
-                      blocked_operation_finished();
-                      if (result || !is_open(doc)) {
-                        do_remove_document(doc);
-                        if (closed) closed(true);
-                        return;
-                      }
-                      report_save_failure(doc->name(), result.error());
-                      ask_after_failed_cloud_save(doc, closed);
-                    }))
-      .release();
+  const auto finished = [this, doc, closed](const document::save_result& result) {
+    blocked_operation_finished();
+    if (result || !is_open(doc)) {
+      do_remove_document(doc);
+      if (closed) closed(true);
+      return;
+    }
+    report_save_failure(doc->name(), result.error());
+    ask_after_failed_cloud_save(doc, closed);
+  };
+  doc->save(tracked(doc, finished)).release();
 }
 
 // Save tries again, discard closes, cancel keeps the document open.
 void multi_document_manager::ask_after_failed_cloud_save(document* doc,
                                                          const closed_callback& closed) {
-  if (!asking_close_.insert(doc).second) return;
-  ui().confirm_close_document(doc->name(), guarded([this, doc, closed](close_action answer) {
-                                if (asking_close_.erase(doc) == 0) return;
-                                if (answer == close_action::save) {
-                                  close_document(doc, false, closed);
-                                } else if (answer == close_action::discard) {
-                                  do_remove_document(doc);
-                                  if (closed) closed(true);
-                                } else if (closed) {
-                                  closed(false);
-                                }
-                              }));
+  // A question about it is open already: that answer decides, and a chain does not wait.
+  if (!asking_close_.insert(doc).second) {
+    if (closed) closed(false);
+    return;
+  }
+  const auto answered = [this, doc, closed](close_action answer) {
+    if (asking_close_.erase(doc) == 0) return;
+    if (answer == close_action::save) {
+      close_document(doc, false, closed);
+    } else if (answer == close_action::discard) {
+      do_remove_document(doc);
+      if (closed) closed(true);
+    } else if (closed) {
+      closed(false);
+    }
+  };
+  ui().confirm_close_document(doc->name(), guarded(answered));
 }
 
 void multi_document_manager::close_all(callback done) {
