@@ -59,6 +59,8 @@ void application::load_document_list(const std::function<void()>& callback) {
   });
   // Lasts as long as the list, which owns the signal.
   list->list_error.connect([this](const wstring& reason) { on_document_list_error(reason); });
+  // The manager refers to the list it was made with: it goes before that list does.
+  doc_manager_.reset();
   documents_ = std::move(list);
 }
 

@@ -27,6 +27,7 @@ document_manager::document_manager(cloud_document_list& list, document_manager_u
 }
 
 document_manager::~document_manager() {
+  retire();
   loaded_.disconnect();
 }
 
@@ -95,7 +96,7 @@ async::operation_handle document_manager::create_new_cloud_document(
 }
 
 void document_manager::upload_cloud_document() {
-  ui_.select_upload_document([this](wstring name, document_manager_ui::bytes content) {
+  ui_.select_upload_document(guarded([this](wstring name, document_manager_ui::bytes content) {
     // The editor keeps documents as text: bytes it cannot read would be lost at the first
     // save, so they never reach the service.
     if (!is_utf8_text(content)) {
@@ -109,7 +110,7 @@ void document_manager::upload_cloud_document() {
       else
         ui_.show_create_document_error(r.error());
     });
-  });
+  }));
 }
 
 void document_manager::download_cloud_document(const item* it) {
@@ -125,11 +126,12 @@ void document_manager::download_cloud_document(const item* it) {
 
 void document_manager::remove_cloud_document(const item* it) {
   const wstring id = it->id;
-  ui_.confirm_remove_document(it->name, [this, it, id](bool yes) {
+  const auto answered = [this, it, id](bool yes) {
     // The list may have lost the item while the question was open.
     if (!yes || !is_listed(it) || it->id != id) return;
     remove_ = list_.delete_document(it, [](const async::async_result<bool>&) {});
-  });
+  };
+  ui_.confirm_remove_document(it->name, guarded(answered));
 }
 
 }  // namespace varnex

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -95,6 +97,18 @@ class document_manager {
   document_manager_ui& ui() const { return ui_; }
   cloud_document_list& list() const { return list_; }
 
+  // Wraps a callback that may come after the manager has gone (a user's late answer, a
+  // save's completion): it then does nothing.
+  template <typename F>
+  auto guarded(F f) const {
+    return [alive = std::weak_ptr<void>(alive_), f = std::move(f)](auto&&... args) {
+      if (alive.expired()) return;
+      f(std::forward<decltype(args)>(args)...);
+    };
+  }
+  // Ends every guarded callback; a derived destructor calls it before it tears down.
+  void retire() { alive_.reset(); }
+
  private:
   void emit_selected_loaded_document_changed();
   void select_first_document_if_needed();
@@ -112,6 +126,7 @@ class document_manager {
   async::operation_handle upload_;
   async::operation_handle download_;
   async::operation_handle remove_;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace varnex

@@ -50,6 +50,7 @@ multi_document_manager::multi_document_manager(cloud_document_list& list, async:
 }
 
 multi_document_manager::~multi_document_manager() {
+  retire();
   list_removed_.disconnect();
   records_.clear();
   selected_modified_.disconnect();
@@ -71,7 +72,7 @@ bool multi_document_manager::is_open(document* doc) const {
 
 // ---- Opening and selecting
 
-void multi_document_manager::add_document(document_factory factory) {
+document* multi_document_manager::add_document(document_factory factory) {
   documents_.push_back(factory());
   document* doc = documents_.back().get();
   document_info record;
@@ -87,10 +88,14 @@ void multi_document_manager::add_document(document_factory factory) {
       if (auto* f = dynamic_cast<file_document*>(loaded); f && !f->path().empty())
         record_recent_file(f->path());
     });
+    record.load_failed = loadable->load_error.connect([this, doc](const wstring&) {
+      if (document_info* r = info(doc)) r->load_has_failed = true;
+    });
   }
   records_.emplace(doc, std::move(record));
   document_added(doc);
   set_selected_document(doc);
+  return doc;
 }
 
 void multi_document_manager::new_document(named_factory factory) {
@@ -107,8 +112,8 @@ void multi_document_manager::open_cloud_document(item* it) {
     set_selected_document(found->second);
     return;
   }
-  add_document([this, it] { return cloud_factory_(it); });
-  cloud_documents_[it] = selected_;
+  // The one just added: a handler of the selection may have selected another meanwhile.
+  cloud_documents_[it] = add_document([this, it] { return cloud_factory_(it); });
 }
 
 void multi_document_manager::connect_selected_modified() {
@@ -136,7 +141,7 @@ document* multi_document_manager::find_open_file_document(const std::filesystem:
     auto* loadable = dynamic_cast<loadable_document*>(doc);
     auto* loading = dynamic_cast<loading_file*>(doc);
     if (loadable && !loadable->document() && loading && !path.empty() &&
-        loading->loading_path() == path)
+        loading->loading_path() == path && !records_.at(doc).load_has_failed)
       return doc;
   }
   return nullptr;
@@ -215,6 +220,7 @@ void multi_document_manager::do_remove_document(document* doc) {
   // Whoever still waits for this document's autosave is told below, so that no chain (a
   // save of everything, a close of everything) is left without an answer.
   std::vector<waiting_action> waiting = std::move(records_.at(doc).waiting);
+  std::vector<pending_save> saving = std::move(records_.at(doc).saving);
   records_.erase(doc);
   asking_close_.erase(doc);
   document_removed(doc);
@@ -226,9 +232,25 @@ void multi_document_manager::do_remove_document(document* doc) {
     connect_selected_modified();
   }
   after_document_selected();
+  // Its own saves too: a document may drop their answers when it is destroyed.
   const auto closed = document::save_result::failure(u"The document was closed.");
   for (const auto& action : waiting)
     action(closed);
+  for (const pending_save& pending : saving)
+    if (*pending) std::exchange(*pending, nullptr)(closed);
+}
+
+document::save_callback multi_document_manager::tracked(document* doc,
+                                                        document::save_callback done) {
+  auto pending = std::make_shared<document::save_callback>(std::move(done));
+  if (document_info* record = info(doc)) record->saving.push_back(pending);
+  return guarded([this, doc, pending](const document::save_result& result) {
+    // Answered already when the document went: a late completion changes nothing.
+    if (!*pending) return;
+    const document::save_callback done = std::exchange(*pending, nullptr);
+    if (document_info* record = info(doc)) std::erase(record->saving, pending);
+    done(result);
+  });
 }
 
 // ---- Saving
@@ -243,7 +265,7 @@ void multi_document_manager::report_save_failure(const wstring& name, const wstr
 document::save_callback multi_document_manager::save_finished(document* doc, const wstring& name,
                                                               std::filesystem::path saved_to,
                                                               callback done) {
-  return [this, doc, name, saved_to, done](const document::save_result& result) {
+  return guarded([this, doc, name, saved_to, done](const document::save_result& result) {
     const wstring now = is_open(doc) ? doc->name() : name;
     if (!result) {
       report_save_failure(now, result.error());
@@ -253,7 +275,7 @@ document::save_callback multi_document_manager::save_finished(document* doc, con
     operation_finished(saved_text(now));
     if (!saved_to.empty()) record_recent_file(saved_to);
     call(done, true);
-  };
+  });
 }
 
 void multi_document_manager::save(document* doc, callback done) {
@@ -262,20 +284,21 @@ void multi_document_manager::save(document* doc, callback done) {
     return save_as(doc, std::move(done));
   const wstring name = doc->name();
   operation_started(saving_text(name));
-  doc->save(save_finished(doc, name, {}, std::move(done))).release();
+  doc->save(tracked(doc, save_finished(doc, name, {}, std::move(done)))).release();
 }
 
 void multi_document_manager::save_as(document* doc, callback done) {
   file_document* file = doc && is_open(doc) ? kind_of<file_document>(doc) : nullptr;
   if (!file) return call(done, false);
-  ui().pick_save_as_path(doc->name(), [this, doc, file, done](std::filesystem::path path) {
-    // The document may have been closed while the user was choosing.
-    if (path.empty() || !is_open(doc) || kind_of<file_document>(doc) != file)
-      return call(done, false);
-    const wstring name = doc->name();
-    operation_started(saving_text(name));
-    file->save_as(path, save_finished(doc, name, path, done)).release();
-  });
+  ui().pick_save_as_path(
+      doc->name(), guarded([this, doc, file, done](std::filesystem::path path) {
+        // The document may have been closed while the user was choosing.
+        if (path.empty() || !is_open(doc) || kind_of<file_document>(doc) != file)
+          return call(done, false);
+        const wstring name = doc->name();
+        operation_started(saving_text(name));
+        file->save_as(path, tracked(doc, save_finished(doc, name, path, done))).release();
+      }));
 }
 
 void multi_document_manager::save_all(callback done) {
@@ -291,7 +314,7 @@ void multi_document_manager::save_all(callback done) {
   }
   if (asked->empty()) return finish_save_all(cloud, false, std::move(done));
   ui().confirm_save_all_on_exit(
-      static_cast<int>(asked->size()), [this, cloud, asked, done](close_action answer) {
+      static_cast<int>(asked->size()), guarded([this, cloud, asked, done](close_action answer) {
         switch (answer) {
           case close_action::save:
             blocked_operation_started(saving_all_text);
@@ -308,7 +331,7 @@ void multi_document_manager::save_all(callback done) {
             call(done, false);
             break;
         }
-      });
+      }));
 }
 
 void multi_document_manager::finish_save_all(group cloud, bool blocked, callback done) {
@@ -336,12 +359,12 @@ void multi_document_manager::ask_again_after_failed_saves(const failures& failed
   }
   if (unsaved->empty()) return call(done, true);
   ui().confirm_save_all_on_exit(static_cast<int>(unsaved->size()),
-                                [this, unsaved, done](close_action answer) {
+                                guarded([this, unsaved, done](close_action answer) {
                                   if (answer == close_action::save)
                                     finish_save_all(unsaved, false, done);
                                   else
                                     call(done, answer == close_action::discard);
-                                });
+                                }));
 }
 
 void multi_document_manager::save_modified_sequential(group docs, std::size_t index,
@@ -363,17 +386,28 @@ void multi_document_manager::save_cloud_docs_sequential(group docs, std::size_t 
     document* doc = (*docs)[index];
     document_info* record = info(doc);
     if (!record) continue;
-    auto next = [this, docs, index, failed, done, doc](const document::save_result& result) {
+    // The latest outcome of a document is the one that counts.
+    const auto note = [failed, doc](const document::save_result& result) {
+      std::erase_if(*failed, [doc](const failed_save& f) { return f.doc == doc; });
       if (!result) failed->push_back({doc, result.error()});
-      save_cloud_docs_sequential(docs, index + 1, failed, done);
     };
     if (record->autosaving) {
-      // Its running autosave saves it; the chain goes on when that ends.
-      record->waiting.push_back(std::move(next));
+      // Its running autosave saves it; when that ends the same document is looked at again,
+      // as the text may have changed while it ran.
+      record->waiting.push_back(
+          guarded([this, docs, index, failed, done, note](const document::save_result& result) {
+            note(result);
+            save_cloud_docs_sequential(docs, index, failed, done);
+          }));
       return;
     }
     if (doc->is_modified()) {
-      doc->save(next).release();
+      const auto saved = [this, docs, index, failed, done,
+                          note](const document::save_result& result) {
+        note(result);
+        save_cloud_docs_sequential(docs, index + 1, failed, done);
+      };
+      doc->save(tracked(doc, saved)).release();
       return;
     }
   }
@@ -387,20 +421,25 @@ void multi_document_manager::close_document(document* doc, bool force) {
 }
 
 void multi_document_manager::close_document(document* doc, bool force,
-                                            const std::function<void()>& closed) {
+                                            const closed_callback& closed) {
   const auto removed = [this, doc, closed] {
     do_remove_document(doc);
-    if (closed) closed();
+    if (closed) closed(true);
   };
   document_info* record = info(doc);
   if (!record) {
-    if (closed) closed();
+    if (closed) closed(true);
     return;
   }
   if (record->autosaving) {
     blocked_operation_started(saving_text(doc->name()));
-    record->waiting.push_back([this, doc, force, closed](const document::save_result&) {
+    record->waiting.push_back([this, doc, force, closed](const document::save_result& result) {
       blocked_operation_finished();
+      // Even a forced close keeps edits that the autosave failed to save: the user decides.
+      if (force && !result && is_open(doc) && doc->is_modified() && is_cloud_document(doc)) {
+        report_save_failure(doc->name(), result.error());
+        return ask_after_failed_cloud_save(doc, closed);
+      }
       close_document(doc, force, closed);
     });
     return;
@@ -409,49 +448,66 @@ void multi_document_manager::close_document(document* doc, bool force,
   if (is_cloud_document(doc)) return close_cloud_document(doc, closed);
   // A close question is already open for it: that answer decides.
   if (!asking_close_.insert(doc).second) return;
-  ui().confirm_close_document(doc->name(), [this, doc, removed](close_action answer) {
+  const auto answered = [this, doc, removed, closed](close_action answer) {
     if (asking_close_.erase(doc) == 0) return;  // closed meanwhile
     switch (answer) {
       case close_action::save:
         blocked_operation_started(saving_text(doc->name()));
-        save(doc, [this, removed](bool saved) {
+        save(doc, [this, removed, closed](bool saved) {
           blocked_operation_finished();
-          if (saved) removed();
+          if (saved)
+            removed();
+          else if (closed)
+            closed(false);
         });
         break;
       case close_action::discard:
         removed();
         break;
       case close_action::cancel:
+        if (closed) closed(false);
         break;
     }
-  });
+  };
+  ui().confirm_close_document(doc->name(), guarded(answered));
 }
 
 // A failed save is shown and the user decides: the last edits are never dropped silently.
-void multi_document_manager::close_cloud_document(document* doc,
-                                                  const std::function<void()>& closed) {
+void multi_document_manager::close_cloud_document(document* doc, const closed_callback& closed) {
   blocked_operation_started(saving_text(doc->name()));
-  doc->save([this, doc, closed](const document::save_result& result) {
-       blocked_operation_finished();
-       if (result || !is_open(doc)) {
-         do_remove_document(doc);
-         if (closed) closed();
-         return;
-       }
-       report_save_failure(doc->name(), result.error());
-       if (!asking_close_.insert(doc).second) return;
-       ui().confirm_close_document(doc->name(), [this, doc, closed](close_action answer) {
-         if (asking_close_.erase(doc) == 0) return;
-         if (answer == close_action::save) {
-           close_document(doc, false, closed);
-         } else if (answer == close_action::discard) {
-           do_remove_document(doc);
-           if (closed) closed();
-         }
-       });
-     })
-      .release();
+  const auto finished = [this, doc, closed](const document::save_result& result) {
+    blocked_operation_finished();
+    if (result || !is_open(doc)) {
+      do_remove_document(doc);
+      if (closed) closed(true);
+      return;
+    }
+    report_save_failure(doc->name(), result.error());
+    ask_after_failed_cloud_save(doc, closed);
+  };
+  doc->save(tracked(doc, finished)).release();
+}
+
+// Save tries again, discard closes, cancel keeps the document open.
+void multi_document_manager::ask_after_failed_cloud_save(document* doc,
+                                                         const closed_callback& closed) {
+  // A question about it is open already: that answer decides, and a chain does not wait.
+  if (!asking_close_.insert(doc).second) {
+    if (closed) closed(false);
+    return;
+  }
+  const auto answered = [this, doc, closed](close_action answer) {
+    if (asking_close_.erase(doc) == 0) return;
+    if (answer == close_action::save) {
+      close_document(doc, false, closed);
+    } else if (answer == close_action::discard) {
+      do_remove_document(doc);
+      if (closed) closed(true);
+    } else if (closed) {
+      closed(false);
+    }
+  };
+  ui().confirm_close_document(doc->name(), guarded(answered));
 }
 
 void multi_document_manager::close_all(callback done) {
@@ -462,10 +518,13 @@ void multi_document_manager::close_all(callback done) {
 }
 
 // One document after the other: one that is autosaving is closed when its autosave ends,
-// and only then is the next one taken.
+// and only then is the next one taken. A document the user keeps open ends the chain.
 void multi_document_manager::close_next(callback done) {
   if (documents_.empty()) return call(done, true);
-  close_document(documents_.front().get(), true, [this, done] { close_next(done); });
+  close_document(documents_.front().get(), true, [this, done](bool closed) {
+    if (!closed) return call(done, false);
+    close_next(done);
+  });
 }
 
 }  // namespace varnex

@@ -34,13 +34,21 @@ class multi_document_manager : public document_manager {
   // What follows a running autosave: the autosave's result, then it ends.
   using waiting_action = std::function<void(const document::save_result&)>;
 
+  // A completion of a save the manager started; empty once it has run.
+  using pending_save = std::shared_ptr<document::save_callback>;
+
   struct document_info {
     boost::signals2::scoped_connection autosave_started;
     boost::signals2::scoped_connection saved;
     boost::signals2::scoped_connection loaded;
+    boost::signals2::scoped_connection load_failed;
     bool autosaving = false;
+    // A failed load no longer holds its path: opening the file again tries again.
+    bool load_has_failed = false;
     // Run in order when the autosave ends; every waiter gets its turn.
     std::vector<waiting_action> waiting;
+    // The manager's saves still running; answered as failed when the document goes.
+    std::vector<pending_save> saving;
   };
 
   boost::signals2::signal<void(document*)> document_added;
@@ -57,7 +65,8 @@ class multi_document_manager : public document_manager {
   bool modified() const override;
   void open_cloud_document(item* it) override;
 
-  void add_document(document_factory factory);
+  // Returns the document added.
+  document* add_document(document_factory factory);
   void new_document(named_factory factory);
   void set_selected_document(document* doc);
   // A loading file is found by the path it loads.
@@ -88,8 +97,14 @@ class multi_document_manager : public document_manager {
   void on_autosave_ended(document* doc, const document::save_result& result);
   void on_item_removed(item* it);
   void connect_selected_modified();
-  void close_document(document* doc, bool force, const std::function<void()>& closed);
-  void close_cloud_document(document* doc, const std::function<void()>& closed);
+  // `closed` learns whether the document went (true) or the user kept it (false).
+  using closed_callback = std::function<void(bool)>;
+  void close_document(document* doc, bool force, const closed_callback& closed);
+  void close_cloud_document(document* doc, const closed_callback& closed);
+  void ask_after_failed_cloud_save(document* doc, const closed_callback& closed);
+  // A save of `doc` by the manager: `done` runs once, with a failure if the document goes
+  // first, and nothing after the manager has gone.
+  document::save_callback tracked(document* doc, document::save_callback done);
   void close_next(callback done);
   void finish_save_all(group cloud, bool blocked, callback done);
   void ask_again_after_failed_saves(const failures& failed, callback done);

@@ -214,6 +214,18 @@ TEST_F(application_fixture, next_sign_in_builds_a_new_session) {
   EXPECT_EQ(app->client.calls_of("get_documents").size(), 2u);
 }
 
+// A new document list takes the manager with it: no manager outlives its list.
+TEST_F(application_fixture, a_new_document_list_drops_the_manager_of_the_old_one) {
+  sign_in_completely();
+  app->client.script("get_documents", cloud::ok(one_document()));
+  app->load_document_list(nullptr);
+  EXPECT_EQ(app->doc_manager(), nullptr);
+  run();
+  ASSERT_NE(app->manager(), nullptr);
+  app->manager()->open_cloud_document(app->documents()->items().at(0).get());
+  EXPECT_EQ(app->manager()->documents().size(), 1u);
+}
+
 // Sign-out first runs the document manager's save-all question: cancel keeps the session and
 // its documents; discard lets the sign-out go on after the cloud edits are saved.
 TEST_F(application_fixture, sign_out_asks_to_save_the_open_documents) {

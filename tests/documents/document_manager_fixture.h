@@ -9,6 +9,7 @@
 #include "core/utf8.h"
 #include "documents/cloud_document_list.h"
 #include "documents/cloud_document_storage.h"
+#include "documents/loadable_cloud_ai_text_document.h"
 #include "documents/multi_document_manager.h"
 #include "scripted_cloud_client.h"
 #include "scripted_document_manager_ui.h"
@@ -43,6 +44,11 @@ class document_manager_fixture : public testing::Test {
   void make_manager() {
     manager = std::make_unique<multi_document_manager>(
         *list, loop.queue, ui, [this](item* it) -> std::unique_ptr<document> {
+          if (real_cloud_documents) {
+            last_cloud = nullptr;
+            return std::make_unique<loadable_cloud_ai_text_document>(cloud, loop.queue, *list, it,
+                                                                     std::nullopt);
+          }
           auto doc = std::make_unique<test_cloud_document>(loop.queue, *list, it);
           last_cloud = doc.get();
           return doc;
@@ -118,6 +124,8 @@ class document_manager_fixture : public testing::Test {
   std::unique_ptr<cloud_document_list> list;
   std::unique_ptr<multi_document_manager> manager;
   test_cloud_document* last_cloud = nullptr;
+  // Cloud documents of the program's own kind, loaded and saved over the scripted client.
+  bool real_cloud_documents = false;
 };
 
 }  // namespace varnex::test

@@ -155,6 +155,30 @@ TEST_F(multi_document_manager_test, a_loading_file_is_found_by_its_path) {
   EXPECT_EQ(manager->find_open_file_document("/tmp/c.txt"), nullptr);
 }
 
+// A file whose load failed holds its path no longer: opening it again tries again.
+TEST_F(multi_document_manager_test, a_file_whose_load_failed_is_not_found) {
+  test_loading_file* failed = add_loading("/tmp/a.txt");
+  failed->fail(u"Unreadable");
+  EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), nullptr);
+  test_loading_file* again = add_loading("/tmp/a.txt");
+  EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), again);
+}
+
+// The item is mapped to its own document, whatever a listener of the selection selects.
+TEST_F(multi_document_manager_test, a_cloud_item_maps_to_its_document_not_to_the_selection) {
+  varnex::document* file = add_file("/tmp/a.txt");
+  boost::signals2::scoped_connection back = manager->after_document_selected.connect([&] {
+    if (manager->is_cloud_document(manager->selected_document()))
+      manager->set_selected_document(file);
+  });
+  varnex::test::test_cloud_document* cloud_a = open_cloud(0);
+  back.disconnect();
+  EXPECT_EQ(manager->selected_document(), file);
+  manager->open_cloud_document(at(0));
+  EXPECT_EQ(manager->selected_document(), cloud_a);
+  EXPECT_EQ(manager->documents().size(), 2u);
+}
+
 // The same with the application's own local file documents, whose load is under way.
 TEST_F(multi_document_manager_test, a_loading_local_file_of_the_application_is_found) {
   varnex::test::memory_settings settings;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "document_manager_fixture.h"
+#include "documents/cloud_ai_text_document.h"
+#include "text/text_document.h"
 
 namespace {
 
@@ -142,16 +144,83 @@ TEST_F(saving_closing_test, a_failure_in_the_middle_of_save_all_stops_it) {
   EXPECT_EQ(manager->documents().size(), 3u);
 }
 
+// Once the autosave ends the document is looked at again: saved only if still modified.
 TEST_F(saving_closing_test, save_all_waits_for_a_running_autosave_and_does_not_save_again) {
-  test_cloud_document* c = open_cloud(0);
-  c->start_autosave();
-  take_log();
-  manager->save_all(note("all"));
-  loop.run_pending();
-  EXPECT_THAT(take_log(), ElementsAre("blocked Saving all documents..."));
-  c->end_autosave(ok);
-  EXPECT_THAT(take_log(), ElementsAre("done Document Cloud A saved.", "unblocked", "all true"));
-  EXPECT_EQ(c->saves, 0);
+  struct row {
+    save_result autosave;
+    bool edited_meanwhile;
+    std::deque<save_result> later;  // the results of saves after the autosave
+    int saves;
+    std::vector<std::string> log;
+  };
+  const std::vector<row> rows = {
+      {ok, false, {}, 0, {"done Document Cloud A saved.", "unblocked", "all true"}},
+      // The text changed while the autosave ran: those edits are saved too.
+      {ok, true, {}, 1, {"done Document Cloud A saved.", "unmodified", "unblocked", "all true"}},
+      {save_result::failure(u"Offline"),
+       true,
+       {},
+       1,
+       {"done Document Cloud A was not saved: Offline", "unmodified", "unblocked", "all true"}},
+      {save_result::failure(u"Offline"),
+       true,
+       {save_result::failure(u"Still offline")},
+       1,
+       {"done Document Cloud A was not saved: Offline", "unblocked", "save error: Still offline",
+        "save all? 1", "all true"}},
+  };
+  for (const row& r : rows) {
+    close_everything();
+    test_cloud_document* c = open_cloud(0);
+    c->results = r.later;
+    c->start_autosave();
+    if (r.edited_meanwhile) c->set_modified(true);
+    ui.exit_answers.push_back(close_action::discard);
+    take_log();
+    manager->save_all(note("all"));
+    loop.run_pending();
+    EXPECT_THAT(take_log(), ElementsAre("blocked Saving all documents..."));
+    c->end_autosave(r.autosave, r.edited_meanwhile);
+    loop.run_pending();
+    EXPECT_EQ(take_log(), r.log);
+    EXPECT_EQ(c->saves, r.saves);
+    EXPECT_EQ(c->is_modified(), !r.later.empty());
+    ui.exit_answers.clear();
+  }
+}
+
+// A forced close (close_all) after an autosave that failed keeps the edits unless the user
+// gives them up.
+TEST_F(saving_closing_test, close_all_after_a_failed_autosave_asks_before_dropping_edits) {
+  struct row {
+    close_action answer;
+    bool stays_open;
+    std::string result;
+  };
+  for (const row& r :
+       {row{close_action::discard, false, "all true"}, row{close_action::cancel, true, "all false"},
+        row{close_action::save, false, "all true"}}) {
+    close_everything();
+    add_file("/tmp/a.txt", true);
+    test_cloud_document* c = open_cloud(0);
+    const std::shared_ptr<int> saves = c->saves_total;
+    ui.exit_answers.push_back(close_action::save);
+    ui.close_answers.push_back(r.answer);
+    take_log();
+    manager->close_all(note("all"));
+    // Starts while the local file is saved, so the closing waits for it.
+    c->start_autosave();
+    c->set_modified(true);
+    loop.run_pending();
+    c->end_autosave(save_result::failure(u"Offline"), true);
+    loop.run_pending();
+    const auto log = take_log();
+    EXPECT_THAT(log, testing::Contains("save error: Offline"));
+    EXPECT_THAT(log, testing::Contains("close? Cloud A"));
+    EXPECT_EQ(log.back(), r.result);
+    EXPECT_EQ(manager->documents().size(), r.stays_open ? 1u : 0u);
+    EXPECT_EQ(*saves, r.answer == close_action::save ? 1 : 0);
+  }
 }
 
 // A cloud document that cannot be saved at exit is never dropped without a word: the user
@@ -231,7 +300,8 @@ TEST_F(saving_closing_test, closing_with_force_or_unmodified_or_loading_removes_
   manager->close_document(a, true);
   manager->close_document(c, true);
   EXPECT_TRUE(manager->documents().empty());
-  EXPECT_EQ(a == nullptr, false);
+  EXPECT_EQ(manager->selected_document(), nullptr);
+  EXPECT_THAT(ui.log, testing::Contains("removed a.txt"));
   EXPECT_THAT(ui.log, testing::Not(testing::Contains(testing::HasSubstr("?"))));
   EXPECT_THAT(ui.log, testing::Not(testing::Contains(testing::HasSubstr("Saving"))));
 }
@@ -345,6 +415,124 @@ TEST_F(saving_closing_test, a_second_close_while_asking_does_not_ask_again) {
   EXPECT_THAT(take_log(), ElementsAre("close? a.txt"));
   ui.answer_held(ui.held_closes, close_action::discard);
   EXPECT_TRUE(manager->documents().empty());
+}
+
+// A document closed while its save runs: the completion may come after the manager's
+// records of it have gone, or after the manager itself has gone.
+TEST_F(saving_closing_test, a_save_that_ends_after_its_document_or_the_manager_is_harmless) {
+  test_file_document* a = add_file("/tmp/a.txt", true);
+  manager->save(a, note("saved"));
+  take_log();
+  manager->do_remove_document(a);
+  EXPECT_THAT(take_log(),
+              testing::IsSupersetOf({"removed a.txt",
+                                     "done Document a.txt was not saved: The document was closed.",
+                                     "save error: The document was closed.", "saved false"}));
+  loop.run_pending();
+  EXPECT_THAT(take_log(), IsEmpty());
+
+  test_file_document* b = add_file("/tmp/b.txt", true);
+  manager->save(b, note("saved"));
+  manager.reset();
+  take_log();
+  loop.run_pending();
+  EXPECT_THAT(take_log(), IsEmpty());
+}
+
+// Questions the user answers after the manager has gone change nothing.
+TEST_F(saving_closing_test, answers_after_the_manager_has_gone_are_ignored) {
+  add_file("/tmp/a.txt", true);
+  test_file_document* u = add_file("", true, u"Untitled-1");
+  manager->close_document(u, false);
+  manager->save_as(u, note("save as"));
+  manager->save_all(note("all"));
+  manager->remove_cloud_document(at(0));
+  manager->upload_cloud_document();
+  manager.reset();
+  take_log();
+  ui.answer_held(ui.held_closes, close_action::save);
+  ui.answer_held(ui.held_save_as, std::filesystem::path("/tmp/u.txt"));
+  ui.answer_held(ui.held_exits, close_action::save);
+  ui.answer_held(ui.held_removes, true);
+  ui.held_uploads.front()(u"new.txt", {});
+  loop.run_pending();
+  EXPECT_THAT(take_log(), IsEmpty());
+  EXPECT_TRUE(cloud.calls_of("delete_document").empty());
+  EXPECT_TRUE(cloud.calls_of("create_document").empty());
+}
+
+// The item of a document that the manager is saving is deleted: the document goes at once,
+// and whatever waited for that save is answered; its late completion changes nothing.
+class deleted_while_saving_test : public varnex::test::document_manager_fixture {
+ protected:
+  using answer = varnex::test::scripted_cloud_client;
+
+  void SetUp() override {
+    real_cloud_documents = true;
+    auto record = cloud_record(1, u"Cloud A");
+    record.associated_chat_session_id = u"chat-1";
+    start({record});
+  }
+
+  // Opens Cloud A with an edit, as a cloud document of the program's own kind.
+  varnex::document* open_edited() {
+    cloud.script("load_document", answer::ok(varnex::net::cloud_client::bytes{}));
+    cloud.script("get_chat_log",
+                 answer::ok(std::vector<varnex::net::cloud_client::chat_message>{}));
+    manager->open_cloud_document(at(0));
+    loop.run_pending();
+    auto* loaded =
+        dynamic_cast<varnex::cloud_ai_text_document*>(manager->selected_loaded_document());
+    EXPECT_NE(loaded, nullptr);
+    loaded->text_doc().insert({0, 0}, u"edit");
+    cloud.script("save_document", answer::held(answer::ok(cloud_record(1, u"Cloud A"))));
+    return manager->selected_document();
+  }
+
+  void delete_it() {
+    take_log();
+    cloud.script("delete_document", answer::ok(true));
+    list->delete_document(at(0), [](const auto&) {});
+    loop.run_pending();
+  }
+
+  // The save answers only now, after its document has gone.
+  void late_answer() {
+    take_log();
+    cloud.release("save_document");
+    loop.run_pending();
+    EXPECT_THAT(take_log(), IsEmpty());
+  }
+};
+
+TEST_F(deleted_while_saving_test, a_close_ends) {
+  varnex::document* doc = open_edited();
+  manager->close_document(doc, false);
+  delete_it();
+  EXPECT_TRUE(manager->documents().empty());
+  EXPECT_THAT(take_log(), testing::Contains("unblocked"));
+  late_answer();
+}
+
+TEST_F(deleted_while_saving_test, save_all_ends) {
+  open_edited();
+  manager->save_all(note("all"));
+  delete_it();
+  const auto log = take_log();
+  EXPECT_THAT(log, testing::Contains("unblocked"));
+  EXPECT_EQ(log.back(), "all true");
+  late_answer();
+}
+
+TEST_F(deleted_while_saving_test, a_save_ends) {
+  varnex::document* doc = open_edited();
+  manager->save(doc, note("saved"));
+  delete_it();
+  const auto log = take_log();
+  EXPECT_THAT(log,
+              testing::Contains("done Document Cloud A was not saved: The document was closed."));
+  EXPECT_EQ(log.back(), "saved false");
+  late_answer();
 }
 
 }  // namespace

@@ -40,15 +40,26 @@ class scripted_document : public virtual document {
       r = results.front();
       results.pop_front();
     }
-    return queue_.post_action([this, r, done] {
-      if (r) set_modified(false);
+    // A document closed while it saves is never touched again; whether its caller still
+    // hears of the save depends on the kind of document.
+    return queue_.post_action([alive = std::weak_ptr<scripted_document*>(alive_), r, done,
+                               answers = answers_when_destroyed_] {
+      if (auto self = alive.lock()) {
+        if (r) (*self)->set_modified(false);
+      } else if (!answers) {
+        return;
+      }
       if (done) done(r);
     });
   }
+  // A cloud document drops the answers of saves still running when it is destroyed.
+  void drop_answers_when_destroyed() { answers_when_destroyed_ = false; }
 
  private:
   async::event_queue& queue_;
   bool modified_ = false;
+  bool answers_when_destroyed_ = true;
+  std::shared_ptr<scripted_document*> alive_ = std::make_shared<scripted_document*>(this);
 };
 
 class test_file_document : public file_document, public scripted_document {
@@ -66,7 +77,9 @@ class test_cloud_document : public cloud_document, public scripted_document {
  public:
   test_cloud_document(async::event_queue& queue, cloud_document_list& list,
                       cloud_document_list_item* it)
-      : cloud_document(list, it), scripted_document(queue) {}
+      : cloud_document(list, it), scripted_document(queue) {
+    drop_answers_when_destroyed();
+  }
   async::operation_handle save(const save_callback& done) override { return answer(done); }
   // The automatic save, as the document's own timer runs it.
   void start_autosave() { autosave_started(); }
@@ -89,6 +102,7 @@ class test_loading_file : public loadable_document, public loading_file {
     set_loaded_document(std::move(doc));
     return raw;
   }
+  void fail(const wstring& error) { load_error(error); }
 
  private:
   static wstring from_path(const std::filesystem::path& p) {
