@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "account_test_support.h"
 #include "event_wait.h"
 #include "loopback_http.h"
 #include "url_open_recorder.h"
@@ -64,8 +65,14 @@ class oauth_listener_test : public ::testing::Test {
   attempt start(const std::string& url = authorize) {
     const auto before = browser.opened.size();
     client->start(url, "redirect_url");
+    if (browser.opened.size() != before + 1) return {};
+    return last_attempt();
+  }
+
+  // The attempt whose address the browser opened last.
+  attempt last_attempt() const {
     attempt a;
-    if (browser.opened.size() != before + 1) return a;
+    if (browser.opened.isEmpty()) return a;
     a.opened = browser.opened.back();
     a.redirect = QUrl(QUrlQuery(a.opened).queryItemValue("redirect_url", QUrl::FullyDecoded));
     a.port = static_cast<quint16>(a.redirect.port());
@@ -301,6 +308,45 @@ TEST_F(oauth_listener_test, a_failed_bind_reports_at_once_opens_nothing_and_ends
   const attempt next = start();
   ASSERT_TRUE(deliver(next, "code=abc"));
   EXPECT_EQ(results, std::vector<std::string>{"code: abc"});
+}
+
+TEST_F(oauth_listener_test, a_result_after_the_sign_in_dialog_ended_never_reaches_it) {
+  using namespace varnex::test;
+  virtual_event_loop loop;
+  scripted_cloud_client cloud{loop.queue};
+  memory_settings_storage settings;
+  fake_secret_store* secret_service = nullptr;
+  fake_secret_store* key_file = nullptr;
+  auto credentials = credentials_with_two_stores(settings, secret_service, key_file);
+  account_ui_log log;
+  test_account_manager manager(loop.queue, cloud, settings, *credentials, log, std::move(client));
+  cloud.set_url(u"https://cloud.penlark.example");
+  cloud.script("try_get_me", not_authorized());
+  manager.start();
+  loop.run_pending();
+  scripted_login_dialog* dialog = manager.dialogs.login();
+  ASSERT_NE(dialog, nullptr);
+
+  dialog->google_login_requested();
+  ASSERT_EQ(browser.opened.size(), 1);
+  const attempt a = last_attempt();
+  EXPECT_EQ(a.opened.toString(QUrl::RemoveQuery).toStdString(),
+            "https://cloud.penlark.example/api/auth/oauth/google/authorize");
+
+  // The user signs in with the password meanwhile, which ends the dialog.
+  cloud.script("login", scripted_cloud_client::ok(std::optional<varnex::wstring>(u"key")));
+  cloud.script("try_get_me", signed_in());
+  dialog->login_requested(u"ada@example.org", u"pw");
+  loop.run_pending();
+  ASSERT_TRUE(dialog->ended());
+
+  // The browser comes back late: answered, and dropped by the account manager.
+  const auto answer = deliver(a, "code=late");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, done_text);
+  loop.run_pending();
+  EXPECT_TRUE(cloud.calls_of("oauth_exchange").empty());
+  EXPECT_EQ(results, std::vector<std::string>{"code: late"});  // the listener did emit it
 }
 
 TEST(oauth_desktop_browser_test, hands_only_http_and_https_addresses_to_the_desktop) {
