@@ -155,8 +155,10 @@ QHttpServerResponse qt_oauth_client::answer_deliver(const QHttpServerRequest& re
 
   // One result per attempt: the state is spent and nobody new may connect.
   state_.clear();
-  for (QTcpServer* socket : listener_->servers())
-    socket->close();
+  if (listener_) {
+    for (QTcpServer* socket : listener_->servers())
+      socket->close();
+  }
   serving_ = true;
   complete_login(query);
   serving_ = false;
