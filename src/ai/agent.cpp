@@ -104,13 +104,18 @@ class agent::exchange final : public async::abstract_async_operation {
 agent::agent(std::unique_ptr<agent_impl> impl) : impl_(std::move(impl)) {}
 
 agent::~agent() {
+  end_exchanges();
+  // The members then go in reverse order: last call id, back end.
+}
+
+void agent::end_exchanges() {
   current_exchange_ = nullptr;
   for (exchange* ex : std::exchange(exchanges_, {})) {
     ex->owner = nullptr;
     ex->first.reset();
     if (ex->released && !ex->busy) delete ex;
   }
-  // The members then go in reverse order: last call id, current step, back end.
+  current_step_.reset();
 }
 
 async::operation_handle agent::send_message(const wstring& text, const callback& done) {
