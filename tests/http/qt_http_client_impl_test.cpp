@@ -198,6 +198,58 @@ TEST_F(qt_http_test, transfer_cut_after_the_status_is_a_failure_not_a_short_body
   EXPECT_EQ(whole.value().body, "body until close");
 }
 
+TEST_F(qt_http_test, a_body_is_sent_once_when_the_connection_closes_unanswered) {
+  using cut = http_test_reply::cut_point;
+  const struct {
+    http_request_type method;
+    std::string body;
+  } rows[] = {
+      {http_request_type::post, R"({"message":"hello"})"},
+      {http_request_type::post, ""},
+      {http_request_type::patch, R"({"name":"b"})"},
+      {http_request_type::put, "put body"},
+      {http_request_type::delete_, "delete body"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.method));
+    SCOPED_TRACE(r.body);
+    const std::size_t before = server_.request_count();
+    const std::size_t connections = server_.connection_count();
+    // The first request leaves the connection open; the server closes it after reading the
+    // second one without answering. Sent again, the second would get "200 OK".
+    server_.enqueue(http_test_reply::text(200, "first"));
+    http_test_reply unanswered;
+    unanswered.cut = cut::before_reply;
+    server_.enqueue(unanswered);
+
+    const result_type first = run(r.method, server_.url("/api/chat"), {}, r.body);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.value().body, "first");
+    const result_type second = run(r.method, server_.url("/api/chat"), {}, r.body);
+    ASSERT_FALSE(second.ok()) << "sent again: " << second.value().status;
+    EXPECT_EQ(second.error(), u"Connection closed");
+    varnex::test::process_pending_events();
+    ASSERT_EQ(server_.request_count(), before + 2);
+    EXPECT_EQ(server_.requests().back().body, r.body);
+    EXPECT_EQ(server_.connection_count(), connections + 1) << "both went on one connection";
+  }
+  // The client goes on, on a new connection.
+  const result_type next = run(http_request_type::post, server_.url("/api/chat"), {}, "again");
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(server_.requests().back().body, "again");
+
+  // A redirect that keeps the method would send the body again: the caller gets its status.
+  http_test_reply keep_method = http_test_reply::with_status(307);
+  keep_method.headers = {{"Location", server_.url("/moved")}};
+  server_.enqueue(keep_method);
+  const std::size_t before = server_.request_count();
+  const result_type redirected = run(http_request_type::post, server_.url("/api/chat"), {}, "x");
+  ASSERT_TRUE(redirected.ok());
+  EXPECT_EQ(redirected.value().status, 307);
+  varnex::test::process_pending_events();
+  EXPECT_EQ(server_.request_count(), before + 1);
+}
+
 TEST_F(qt_http_test, cancel_aborts_the_transfer_and_no_handler_runs) {
   http_test_reply held = http_test_reply::with_status(200, "late");
   held.delay = std::chrono::minutes(10);  // never waited for: the request is cancelled
