@@ -1,6 +1,7 @@
 #include "http/qt_http_client_impl.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkRequest>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace varnex::net {
 
@@ -47,7 +49,18 @@ async::async_result<http_response> read_reply(QNetworkReply& reply) {
   }
   const QByteArray body = reply.readAll();
   response.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
+  if (auto refusal = short_body_refusal(response)) {
+    return async::async_result<http_response>::failure(std::move(*refusal));
+  }
   return async::async_result<http_response>::success(std::move(response));
+}
+
+// The value of a header by case-insensitive name, as Qt compares them.
+const std::string* find_header(const http_headers& headers, std::string_view name) {
+  for (const auto& [n, v] : headers) {
+    if (QByteArrayView(n).compare(QByteArrayView(name), Qt::CaseInsensitive) == 0) return &v;
+  }
+  return nullptr;
 }
 
 // A request body that Qt can read once. When a connection closes before any of the answer
@@ -136,6 +149,30 @@ std::optional<wstring> url_refusal(const QUrl& url) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<wstring> short_body_refusal(const http_response& response) {
+  if (response.status == 204 || response.status == 304 ||
+      (response.status >= 100 && response.status < 200))
+    return std::nullopt;
+  const std::string* length = find_header(response.headers, "Content-Length");
+  if (!length) return std::nullopt;
+  if (const std::string* coding = find_header(response.headers, "Content-Encoding");
+      coding && QByteArrayView(*coding).trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  const QByteArrayView digits = QByteArrayView(*length).trimmed();
+  bool ok = false;
+  const qulonglong expected = digits.toULongLong(&ok);
+  // Only a plain count is judged; Qt refuses a malformed one itself.
+  if (!ok || digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      }))
+    return std::nullopt;
+  if (response.body.size() >= expected) return std::nullopt;
+  return (QStringLiteral("The reply ended after %1 of its %2 bytes")
+              .arg(static_cast<qulonglong>(response.body.size()))
+              .arg(expected))
+      .toStdU16String();
 }
 
 std::optional<wstring> header_refusal(const http_headers& headers) {

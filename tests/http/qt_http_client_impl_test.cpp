@@ -250,6 +250,52 @@ TEST_F(qt_http_test, a_body_is_sent_once_when_the_connection_closes_unanswered) 
   EXPECT_EQ(server_.request_count(), before + 1);
 }
 
+TEST_F(qt_http_test, a_body_shorter_than_its_content_length_is_a_failure) {
+  // Qt itself delivers this one as whole: the chunks end early, the length says more.
+  http_test_reply chunked = http_test_reply::with_status(200, "3\r\nabc\r\n0\r\n\r\n");
+  chunked.headers = {{"Transfer-Encoding", "chunked"}, {"Content-Length", "10"}};
+  server_.enqueue(chunked);
+  const result_type cut = run(http_request_type::post, server_.url("/api/chat"), {}, "{}");
+  ASSERT_FALSE(cut.ok()) << cut.value().body;
+  EXPECT_EQ(cut.error(), u"The reply ended after 3 of its 10 bytes");
+
+  // The whole body, or a length that cannot be judged, passes.
+  chunked.headers = {{"Transfer-Encoding", "chunked"}, {"Content-Length", "3"}};
+  server_.enqueue(chunked);
+  const result_type whole = run(http_request_type::get, server_.url("/"));
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole.value().body, "abc");
+}
+
+// Decided on the response as it arrived (a short body under load is a race in Qt).
+TEST(qt_http_short_body_test, the_length_against_the_body) {
+  const struct {
+    int status;
+    http_headers headers;
+    std::string body;
+    bool refused;
+  } rows[] = {
+      {200, {{"Content-Length", "10"}}, "abc", true},
+      {404, {{"content-length", " 10 "}}, "", true},
+      {200, {{"Content-Length", "3"}}, "abc", false},
+      {200, {}, "abc", false},
+      {200, {{"Content-Length", "x10"}}, "abc", false},
+      {200, {{"Content-Length", "99999999999999999999999"}}, "abc", false},
+      // Qt unpacks an encoded body; the length counts the bytes on the wire.
+      {200, {{"Content-Length", "10"}, {"Content-Encoding", "gzip"}}, "abc", false},
+      {200, {{"Content-Length", "10"}, {"Content-Encoding", "identity"}}, "abc", true},
+      // No body belongs to these, whatever the length says.
+      {204, {{"Content-Length", "10"}}, "", false},
+      {304, {{"Content-Length", "10"}}, "", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.status);
+    SCOPED_TRACE(r.headers.empty() ? "" : r.headers.begin()->second);
+    http_response response{r.status, r.headers, r.body};
+    EXPECT_EQ(varnex::net::short_body_refusal(response).has_value(), r.refused);
+  }
+}
+
 TEST_F(qt_http_test, cancel_aborts_the_transfer_and_no_handler_runs) {
   http_test_reply held = http_test_reply::with_status(200, "late");
   held.delay = std::chrono::minutes(10);  // never waited for: the request is cancelled
