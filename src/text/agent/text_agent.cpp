@@ -268,10 +268,14 @@ wstring text_agent::tool_delete_text(const tmvc::position& start, const tmvc::po
 }
 
 void text_agent::sync_modification_popups() {
-  // Accepting keeps the text and removes the popup, which the removal signal would also
-  // take off the list; the list is emptied first.
+  // One notice of the change for the whole exchange of popups, as accepting one gives.
+  text_document::batch_update batch(doc_);
+  // Accepting keeps the text and removes the popup. Removed at once, a popup goes without
+  // ending its pieces one by one, which after a rewrite of a whole long text cost more than
+  // the difference below. The removal signal would also take it off the list; the list is
+  // emptied first.
   for (rewrite_action_result* popup : std::exchange(modification_popups_, {}))
-    popup->accept();
+    doc_.remove_popup(popup);
   // In text order, whatever order the recorder keeps its entries in.
   std::vector<const modification_recorder::modification*> in_text_order;
   in_text_order.reserve(recorder_.modifications().size());
