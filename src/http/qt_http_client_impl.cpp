@@ -161,14 +161,14 @@ std::optional<wstring> short_body_refusal(const http_response& response) {
       coding && QByteArrayView(*coding).trimmed().compare("identity", Qt::CaseInsensitive) != 0)
     return std::nullopt;
   const QByteArrayView digits = QByteArrayView(*length).trimmed();
-  bool ok = false;
-  const qulonglong expected = digits.toULongLong(&ok);
   // Only a plain count is judged; Qt refuses a malformed one itself.
-  if (!ok || digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      }))
-    return std::nullopt;
-  if (response.body.size() >= expected) return std::nullopt;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool ok = false;
+  const qulonglong expected =
+      !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), is_digit)
+          ? digits.toULongLong(&ok)
+          : 0;
+  if (!ok || response.body.size() >= expected) return std::nullopt;
   return (QStringLiteral("The reply ended after %1 of its %2 bytes")
               .arg(static_cast<qulonglong>(response.body.size()))
               .arg(expected))

@@ -72,8 +72,7 @@ TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
            uR"("text":"x",)" + at + u"}",
        u"insert 1:2 x"},
       {u"insert_text",
-       uR"({"pad":[{"a":0}],"pad":[{"b":0}],)" + members(u"q", 255) + uR"("text":"x",)" + at +
-           u"}",
+       uR"({"pad":[{"a":0}],"pad":[{"b":0}],)" + members(u"q", 255) + uR"("text":"x",)" + at + u"}",
        u"expected JSON object for parameters"},
       {u"insert_text", u"{" + at + u"}", u"missing parameter 'text'"},
       {u"insert_text", uR"({"Position":{"line":1,"column":2},"text":"x"})",

@@ -99,8 +99,10 @@ text_agent::~text_agent() {
   // removed and its error reported, once no exchange can answer any more.
   end_exchanges();
   const std::vector<text_action*> running = std::exchange(running_actions_, {});
-  for (text_action* popup : running) doc_.remove_popup(popup);
-  for (std::size_t i = 0; i < running.size(); ++i) doc_.error_occurred(wstring(agent_gone_text));
+  for (text_action* popup : running)
+    doc_.remove_popup(popup);
+  for (std::size_t i = 0; i < running.size(); ++i)
+    doc_.error_occurred(wstring(agent_gone_text));
 }
 
 // --- chat ---

@@ -184,11 +184,17 @@ TEST_F(document_tools_test, an_agent_destroyed_by_a_listener_inside_its_own_edit
     tool_call call;
     wstring text;
   } cases[] = {
-      {"insert", false, {u"insert_text", uR"({"position":{"line":0,"column":1},"text":"X"})"},
+      {"insert",
+       false,
+       {u"insert_text", uR"({"position":{"line":0,"column":1},"text":"X"})"},
        u"aXbc\ndef"},
-      {"replace, at its erasure", true, {u"replace_text", whole_line + uR"(,"text":"xyz"})"},
+      {"replace, at its erasure",
+       true,
+       {u"replace_text", whole_line + uR"(,"text":"xyz"})"},
        u"abc\nxyz"},
-      {"replace, at its insertion", false, {u"replace_text", whole_line + uR"(,"text":"xyz"})"},
+      {"replace, at its insertion",
+       false,
+       {u"replace_text", whole_line + uR"(,"text":"xyz"})"},
        u"abc\nxyz"},
       {"delete", true, {u"delete_text", whole_line + u"}"}, u"abc\n"},
   };
