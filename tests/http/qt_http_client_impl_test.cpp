@@ -207,10 +207,11 @@ TEST_F(qt_http_test, a_body_is_sent_once_when_the_connection_closes_unanswered) 
       {http_request_type::post, R"({"message":"hello"})"}, {http_request_type::post, ""},
       {http_request_type::patch, R"({"name":"b"})"},       {http_request_type::put, "put body"},
       {http_request_type::delete_, "delete body"},
+      {http_request_type::post, std::string(300000, 'b')},  // read in many pieces
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.method));
-    SCOPED_TRACE(r.body);
+    SCOPED_TRACE(r.body.substr(0, 40));
     const std::size_t before = server_.request_count();
     const std::size_t connections = server_.connection_count();
     // The first request leaves the connection open; the server closes it after reading the
