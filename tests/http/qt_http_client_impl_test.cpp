@@ -204,8 +204,10 @@ TEST_F(qt_http_test, a_body_is_sent_once_when_the_connection_closes_unanswered) 
     http_request_type method;
     std::string body;
   } rows[] = {
-      {http_request_type::post, R"({"message":"hello"})"}, {http_request_type::post, ""},
-      {http_request_type::patch, R"({"name":"b"})"},       {http_request_type::put, "put body"},
+      {http_request_type::post, R"({"message":"hello"})"},
+      {http_request_type::post, ""},
+      {http_request_type::patch, R"({"name":"b"})"},
+      {http_request_type::put, "put body"},
       {http_request_type::delete_, "delete body"},
       {http_request_type::post, std::string(300000, 'b')},  // read in many pieces
   };
