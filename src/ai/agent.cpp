@@ -33,19 +33,23 @@ nlohmann::ordered_json parse_arguments(const wstring& arguments) {
   const std::string text = to_utf8(arguments);
   if (json_nesting_exceeds(text)) return nullptr;
   // A key repeated in one object keeps its first value (the parser alone would keep the last).
+  // The keys of each open object are kept by its depth: the parser reports no end of an object
+  // it discards (the value of a repeated key), so the sets cannot be a stack.
   using json = nlohmann::ordered_json;
-  std::vector<std::unordered_set<std::string>> keys_seen;
+  std::vector<std::unordered_set<std::string>> keys_by_depth;
   bool too_many = false;
-  const json::parser_callback_t first_key_wins = [&](int, json::parse_event_t event, json& parsed) {
+  const json::parser_callback_t first_key_wins = [&](int depth, json::parse_event_t event,
+                                                     json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start:
-        keys_seen.emplace_back();
+      case json::parse_event_t::object_start: {
+        const auto at = static_cast<std::size_t>(depth);
+        if (keys_by_depth.size() <= at) keys_by_depth.resize(at + 1);
+        keys_by_depth[at].clear();
         break;
-      case json::parse_event_t::object_end:
-        keys_seen.pop_back();
-        break;
+      }
       case json::parse_event_t::key: {
-        auto& seen = keys_seen.back();
+        // A key is reported one level below the object that holds it.
+        auto& seen = keys_by_depth[static_cast<std::size_t>(depth) - 1];
         if (too_many || seen.size() == max_argument_keys) {
           too_many = true;
           return false;
@@ -100,13 +104,18 @@ class agent::exchange final : public async::abstract_async_operation {
 agent::agent(std::unique_ptr<agent_impl> impl) : impl_(std::move(impl)) {}
 
 agent::~agent() {
+  end_exchanges();
+  // The members then go in reverse order: last call id, back end.
+}
+
+void agent::end_exchanges() {
   current_exchange_ = nullptr;
   for (exchange* ex : std::exchange(exchanges_, {})) {
     ex->owner = nullptr;
     ex->first.reset();
     if (ex->released && !ex->busy) delete ex;
   }
-  // The members then go in reverse order: last call id, current step, back end.
+  current_step_.reset();
 }
 
 async::operation_handle agent::send_message(const wstring& text, const callback& done) {

@@ -49,6 +49,11 @@ class agent {
                                        const tool_group* tools, bool use_context,
                                        const callback& done);
 
+ protected:
+  // Ends every exchange still under way, as destruction does: no callback of the agent runs
+  // afterwards. For a derived class that must report something once nothing can answer.
+  void end_exchanges();
+
  private:
   class exchange;
 

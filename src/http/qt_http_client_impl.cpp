@@ -1,16 +1,24 @@
 #include "http/qt_http_client_impl.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkRequest>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace varnex::net {
 
 namespace {
+
+// What a request reports when its connection closed before any answer came.
+constexpr wstring_view connection_closed_text = u"Connection closed";
 
 // Errors of the transfer itself (connection, TLS, redirects, proxies, cancellation), as
 // opposed to the ones Qt derives from an HTTP error status of a reply that arrived whole.
@@ -25,6 +33,10 @@ bool is_transport_error(QNetworkReply::NetworkError error) {
 async::async_result<http_response> read_reply(QNetworkReply& reply) {
   const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QNetworkReply::NetworkError error = reply.error();
+  // Our body refused Qt's rewind: the connection had closed without an answer.
+  if (error == QNetworkReply::ContentReSendError && !status.isValid()) {
+    return async::async_result<http_response>::failure(wstring(connection_closed_text));
+  }
   if (error != QNetworkReply::NoError && (!status.isValid() || is_transport_error(error))) {
     return async::async_result<http_response>::failure(reply.errorString().toStdU16String());
   }
@@ -37,8 +49,46 @@ async::async_result<http_response> read_reply(QNetworkReply& reply) {
   }
   const QByteArray body = reply.readAll();
   response.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
+  if (auto refusal = short_body_refusal(response)) {
+    return async::async_result<http_response>::failure(std::move(*refusal));
+  }
   return async::async_result<http_response>::success(std::move(response));
 }
+
+// The value of a header by case-insensitive name, as Qt compares them.
+const std::string* find_header(const http_headers& headers, std::string_view name) {
+  for (const auto& [n, v] : headers) {
+    if (QByteArrayView(n).compare(QByteArrayView(name), Qt::CaseInsensitive) == 0) return &v;
+  }
+  return nullptr;
+}
+
+// A request body that Qt can read once. When a connection closes before any of the answer
+// arrived, Qt rewinds the body and sends the request again on a new connection, though the
+// server may have acted on it already (a chat message would reach the model twice). This body
+// refuses the rewind, so Qt fails the request instead (ContentReSendError). A 307 or 308
+// redirect, which would send the body again too, reaches the caller as that status.
+class one_shot_body final : public QIODevice {
+ public:
+  explicit one_shot_body(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return data_.size(); }
+  // Qt seeks a body only to send it again (reset() seeks too), an empty one included.
+  bool seek(qint64) override { return false; }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min(max, data_.size() - pos());
+    if (n <= 0) return 0;
+    std::memcpy(out, data_.constData() + pos(), static_cast<std::size_t>(n));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  const QByteArray data_;
+};
 
 bool is_loopback_host(const QString& host) {
   if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -101,6 +151,30 @@ std::optional<wstring> url_refusal(const QUrl& url) {
   return std::nullopt;
 }
 
+std::optional<wstring> short_body_refusal(const http_response& response) {
+  if (response.status == 204 || response.status == 304 ||
+      (response.status >= 100 && response.status < 200))
+    return std::nullopt;
+  const std::string* length = find_header(response.headers, "Content-Length");
+  if (!length) return std::nullopt;
+  if (const std::string* coding = find_header(response.headers, "Content-Encoding");
+      coding && QByteArrayView(*coding).trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  const QByteArrayView digits = QByteArrayView(*length).trimmed();
+  // Only a plain count is judged; Qt refuses a malformed one itself.
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool ok = false;
+  const qulonglong expected =
+      !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), is_digit)
+          ? digits.toULongLong(&ok)
+          : 0;
+  if (!ok || response.body.size() >= expected) return std::nullopt;
+  return (QStringLiteral("The reply ended after %1 of its %2 bytes")
+              .arg(static_cast<qulonglong>(response.body.size()))
+              .arg(expected))
+      .toStdU16String();
+}
+
 std::optional<wstring> header_refusal(const http_headers& headers) {
   const auto breaks = [](const std::string& s) { return s.find_first_of("\r\n") != s.npos; };
   for (const auto& [name, value] : headers) {
@@ -143,27 +217,33 @@ std::unique_ptr<http_request_impl> qt_http_client_impl::request(http_request_typ
   for (const auto& [name, value] : headers) {
     request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
   }
-  const QByteArray data = QByteArray::fromStdString(body);
+  // Every body goes at most once; its reply owns it.
+  QIODevice* data = nullptr;
+  const auto once = [&] {
+    data = new one_shot_body(QByteArray::fromStdString(body));
+    return data;
+  };
 
   QNetworkReply* reply = nullptr;
   switch (method) {
     case http_request_type::post:
-      reply = manager_->post(request, data);
+      reply = manager_->post(request, once());
       break;
     case http_request_type::put:
-      reply = manager_->put(request, data);
+      reply = manager_->put(request, once());
       break;
     case http_request_type::patch:
-      reply = manager_->sendCustomRequest(request, QByteArrayLiteral("PATCH"), data);
+      reply = manager_->sendCustomRequest(request, QByteArrayLiteral("PATCH"), once());
       break;
     case http_request_type::delete_:
-      reply = manager_->sendCustomRequest(request, QByteArrayLiteral("DELETE"), data);
+      reply = manager_->sendCustomRequest(request, QByteArrayLiteral("DELETE"), once());
       break;
     case http_request_type::get:
     default:
       reply = manager_->get(request);
       break;
   }
+  if (data) data->setParent(reply);
 
   // Direct, and ending with the reply. The handler calls its own copy of the completion: the
   // facade may destroy this request (and cut this connection) while the completion runs.

@@ -10,6 +10,7 @@
 
 #include "core/wide_string.h"
 #include "http/http_client_impl.h"
+#include "http/http_response.h"
 
 namespace varnex::net {
 
@@ -25,6 +26,10 @@ std::optional<wstring> url_refusal(const QUrl& url);
 // Why headers must not be sent: a line break in a name or a value would start a header line
 // of its own (a login or key read from a reply or the settings store could smuggle one in).
 std::optional<wstring> header_refusal(const http_headers& headers);
+// Why a response that arrived is broken, or nothing: a body shorter than its Content-Length
+// was cut short (Qt sometimes hands such a reply over as whole when its connection closes).
+// An encoded body, which Qt unpacks, and the statuses without a body are not judged.
+std::optional<wstring> short_body_refusal(const http_response& response);
 
 // The HTTP back end over Qt's network access. Every request follows only same-origin
 // redirects, so credentials in its headers never reach another host, and keeps Qt's

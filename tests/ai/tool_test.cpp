@@ -24,6 +24,16 @@ wstring many_keys(std::size_t extra, const wstring& rest) {
   return out + rest + u"}";
 }
 
+// `count` members named prefix0, prefix1, ..., each followed by a comma.
+wstring members(wstring_view prefix, std::size_t count) {
+  wstring out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    out += u"\"" + wstring(prefix) + wstring(n.begin(), n.end()) + u"\":0,";
+  }
+  return out;
+}
+
 // What the model sends as arguments, and the exact output that goes back to it.
 TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
   const wstring at = uR"("position":{"line":1,"column":2})";
@@ -46,6 +56,24 @@ TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
       {u"insert_text",
        uR"({"text":"first","position":{"line":1,"column":2,"line":7},"text":"second"})",
        u"insert 1:2 first"},
+      // The parser drops the value of a repeated key without ending it: that value's keys
+      // belong to it alone, whether an object or objects in an array.
+      {u"insert_text",
+       u"{" + at + uR"(,"text":"first","pad":{"a":1},"pad":{"b":2},"text":"second"})",
+       u"insert 1:2 first"},
+      {u"insert_text",
+       u"{" + at + uR"(,"text":"first","pad":[{"a":1}],"pad":[{"b":2},{"c":3}],"text":"second"})",
+       u"insert 1:2 first"},
+      {u"insert_text", uR"({"pad":0,"pad":{"text":"inner"},"text":"outer",)" + at + u"}",
+       u"insert 1:2 outer"},
+      // Each object's members are counted on their own: 200 inside, 103 outside.
+      {u"insert_text",
+       uR"({"pad":0,"pad":{)" + members(u"k", 199) + uR"("k199":0},)" + members(u"q", 100) +
+           uR"("text":"x",)" + at + u"}",
+       u"insert 1:2 x"},
+      {u"insert_text",
+       uR"({"pad":[{"a":0}],"pad":[{"b":0}],)" + members(u"q", 255) + uR"("text":"x",)" + at + u"}",
+       u"expected JSON object for parameters"},
       {u"insert_text", u"{" + at + u"}", u"missing parameter 'text'"},
       {u"insert_text", uR"({"Position":{"line":1,"column":2},"text":"x"})",
        u"missing parameter 'position'"},

@@ -198,6 +198,105 @@ TEST_F(qt_http_test, transfer_cut_after_the_status_is_a_failure_not_a_short_body
   EXPECT_EQ(whole.value().body, "body until close");
 }
 
+TEST_F(qt_http_test, a_body_is_sent_once_when_the_connection_closes_unanswered) {
+  using cut = http_test_reply::cut_point;
+  const struct {
+    http_request_type method;
+    std::string body;
+  } rows[] = {
+      {http_request_type::post, R"({"message":"hello"})"},
+      {http_request_type::post, ""},
+      {http_request_type::patch, R"({"name":"b"})"},
+      {http_request_type::put, "put body"},
+      {http_request_type::delete_, "delete body"},
+      {http_request_type::post, std::string(300000, 'b')},  // read in many pieces
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.method));
+    SCOPED_TRACE(r.body.substr(0, 40));
+    const std::size_t before = server_.request_count();
+    const std::size_t connections = server_.connection_count();
+    // The first request leaves the connection open; the server closes it after reading the
+    // second one without answering. Sent again, the second would get "200 OK".
+    server_.enqueue(http_test_reply::text(200, "first"));
+    http_test_reply unanswered;
+    unanswered.cut = cut::before_reply;
+    server_.enqueue(unanswered);
+
+    const result_type first = run(r.method, server_.url("/api/chat"), {}, r.body);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.value().body, "first");
+    const result_type second = run(r.method, server_.url("/api/chat"), {}, r.body);
+    ASSERT_FALSE(second.ok()) << "sent again: " << second.value().status;
+    EXPECT_EQ(second.error(), u"Connection closed");
+    varnex::test::process_pending_events();
+    ASSERT_EQ(server_.request_count(), before + 2);
+    EXPECT_EQ(server_.requests().back().body, r.body);
+    EXPECT_EQ(server_.connection_count(), connections + 1) << "both went on one connection";
+  }
+  // The client goes on, on a new connection.
+  const result_type next = run(http_request_type::post, server_.url("/api/chat"), {}, "again");
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(server_.requests().back().body, "again");
+
+  // A redirect that keeps the method would send the body again: the caller gets its status.
+  http_test_reply keep_method = http_test_reply::with_status(307);
+  keep_method.headers = {{"Location", server_.url("/moved")}};
+  server_.enqueue(keep_method);
+  const std::size_t before = server_.request_count();
+  const result_type redirected = run(http_request_type::post, server_.url("/api/chat"), {}, "x");
+  ASSERT_TRUE(redirected.ok());
+  EXPECT_EQ(redirected.value().status, 307);
+  varnex::test::process_pending_events();
+  EXPECT_EQ(server_.request_count(), before + 1);
+}
+
+TEST_F(qt_http_test, a_body_shorter_than_its_content_length_is_a_failure) {
+  // Qt itself delivers this one as whole: the chunks end early, the length says more.
+  http_test_reply chunked = http_test_reply::with_status(200, "3\r\nabc\r\n0\r\n\r\n");
+  chunked.headers = {{"Transfer-Encoding", "chunked"}, {"Content-Length", "10"}};
+  server_.enqueue(chunked);
+  const result_type cut = run(http_request_type::post, server_.url("/api/chat"), {}, "{}");
+  ASSERT_FALSE(cut.ok()) << cut.value().body;
+  EXPECT_EQ(cut.error(), u"The reply ended after 3 of its 10 bytes");
+
+  // The whole body, or a length that cannot be judged, passes.
+  chunked.headers = {{"Transfer-Encoding", "chunked"}, {"Content-Length", "3"}};
+  server_.enqueue(chunked);
+  const result_type whole = run(http_request_type::get, server_.url("/"));
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole.value().body, "abc");
+}
+
+// Decided on the response as it arrived (a short body under load is a race in Qt).
+TEST(qt_http_short_body_test, the_length_against_the_body) {
+  const struct {
+    int status;
+    http_headers headers;
+    std::string body;
+    bool refused;
+  } rows[] = {
+      {200, {{"Content-Length", "10"}}, "abc", true},
+      {404, {{"content-length", " 10 "}}, "", true},
+      {200, {{"Content-Length", "3"}}, "abc", false},
+      {200, {}, "abc", false},
+      {200, {{"Content-Length", "x10"}}, "abc", false},
+      {200, {{"Content-Length", "99999999999999999999999"}}, "abc", false},
+      // Qt unpacks an encoded body; the length counts the bytes on the wire.
+      {200, {{"Content-Length", "10"}, {"Content-Encoding", "gzip"}}, "abc", false},
+      {200, {{"Content-Length", "10"}, {"Content-Encoding", "identity"}}, "abc", true},
+      // No body belongs to these, whatever the length says.
+      {204, {{"Content-Length", "10"}}, "", false},
+      {304, {{"Content-Length", "10"}}, "", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.status);
+    SCOPED_TRACE(r.headers.empty() ? "" : r.headers.begin()->second);
+    http_response response{r.status, r.headers, r.body};
+    EXPECT_EQ(varnex::net::short_body_refusal(response).has_value(), r.refused);
+  }
+}
+
 TEST_F(qt_http_test, cancel_aborts_the_transfer_and_no_handler_runs) {
   http_test_reply held = http_test_reply::with_status(200, "late");
   held.delay = std::chrono::minutes(10);  // never waited for: the request is cancelled

@@ -224,6 +224,9 @@ void http_test_server::serve(const std::shared_ptr<connection>& state) {
       case http_test_reply::cut_point::none:
         out = head_out + rest + body;
         break;
+      case http_test_reply::cut_point::before_reply:
+        close_after = true;
+        break;
       case http_test_reply::cut_point::after_status_line:
         out = head_out;
         close_after = true;

@@ -51,6 +51,7 @@ struct http_test_request {
 struct http_test_reply {
   enum class cut_point {
     none,
+    before_reply,       // nothing: the connection closes without an answer
     after_status_line,  // the status line, then the connection closes
     after_headers,      // the whole head with the full Content-Length, no body
     mid_body,           // the head with the full Content-Length and half the body

@@ -52,8 +52,12 @@ class tool_base : public abstract_tool {
  protected:
   // Delivers the output later through the queue; the text travels in the posted action.
   async::operation_handle post_output(const callback& done, wstring output) {
+    return post_output(queue_, done, std::move(output));
+  }
+  static async::operation_handle post_output(async::event_queue& queue, const callback& done,
+                                             wstring output) {
     auto text = std::make_shared<wstring>(std::move(output));
-    return queue_.post_action(
+    return queue.post_action(
         [done, text] { done(async::async_result<wstring>::success(std::move(*text))); });
   }
 
@@ -73,7 +77,10 @@ class tool : public tool_base<Name, tool<Name, Fn, Params...>, Fn, Params...> {
 
   async::operation_handle call(const abstract_tool::callback& done,
                                value_t<typename Params::type>... values) {
-    return this->post_output(done, std::invoke(this->handler_, std::move(values)...));
+    // The handler may destroy this tool along with its owner (a listener of the owner's
+    // document, say): nothing of the tool is touched after it returns.
+    async::event_queue& queue = this->queue_;
+    return base::post_output(queue, done, std::invoke(this->handler_, std::move(values)...));
   }
 };
 

@@ -95,6 +95,14 @@ text_agent::~text_agent() {
   connections_.clear();
   // The popups stay in the document for the user to accept or reject.
   modification_popups_.clear();
+  // A running action cannot end without its agent: it ends as a displaced one does, its mark
+  // removed and its error reported, once no exchange can answer any more.
+  end_exchanges();
+  const std::vector<text_action*> running = std::exchange(running_actions_, {});
+  for (text_action* popup : running)
+    doc_.remove_popup(popup);
+  for (std::size_t i = 0; i < running.size(); ++i)
+    doc_.error_occurred(wstring(agent_gone_text));
 }
 
 // --- chat ---
@@ -142,6 +150,8 @@ void text_agent::on_user_doc_edit() {
 void text_agent::on_popup_removed(text_popup* popup) {
   if (auto* result = dynamic_cast<rewrite_action_result*>(popup))
     std::erase(modification_popups_, result);
+  else if (auto* action = dynamic_cast<text_action*>(popup))
+    std::erase(running_actions_, action);
 }
 
 // --- document tools ---
@@ -176,13 +186,19 @@ wstring text_agent::check_edit_allowed() const {
 }
 
 template <class Edit>
-void text_agent::edit_as_agent(Edit&& edit) {
+bool text_agent::edit_as_agent(Edit&& edit) {
   struct editing_guard {
     bool& flag;
-    explicit editing_guard(bool& f) : flag(f) { flag = true; }
-    ~editing_guard() { flag = false; }
-  } guard(agent_editing_);
+    std::weak_ptr<void> alive;
+    editing_guard(bool& f, const std::shared_ptr<void>& lifetime) : flag(f), alive(lifetime) {
+      flag = true;
+    }
+    ~editing_guard() {
+      if (!alive.expired()) flag = false;
+    }
+  } guard(agent_editing_, lifetime_);
   edit();
+  return !guard.alive.expired();
 }
 
 wstring text_agent::tool_get_text() const {
@@ -212,7 +228,7 @@ wstring text_agent::tool_insert_text(const tmvc::position& at, const wstring& te
   if (wstring error = check_edit_allowed(); !error.empty()) return error;
   if (wstring error = validate_position(at); !error.empty()) return error;
   tmvc::range inserted;
-  edit_as_agent([&] { inserted = doc_.insert(at, text); });
+  if (!edit_as_agent([&] { inserted = doc_.insert(at, text); })) return wstring(ok_text);
   recorder_.record_insert(inserted);
   sync_modification_popups();
   return wstring(ok_text);
@@ -227,10 +243,14 @@ wstring text_agent::tool_replace_text(const tmvc::position& start, const tmvc::p
   const tmvc::range old_range{start, end};
   wstring old_text = tmvc::characters_str(doc_, old_range);
   tmvc::range inserted;
-  edit_as_agent([&] {
-    doc_.erase(old_range);
-    inserted = doc_.insert(start, text);
-  });
+  // The document outlives the agent: the replacement is completed even when the agent went
+  // at the erasure.
+  text_document& doc = doc_;
+  if (!edit_as_agent([&] {
+        doc.erase(old_range);
+        inserted = doc.insert(start, text);
+      }))
+    return wstring(ok_text);
   recorder_.record_replace(old_range, std::move(old_text), inserted);
   sync_modification_popups();
   return wstring(ok_text);
@@ -243,17 +263,21 @@ wstring text_agent::tool_delete_text(const tmvc::position& start, const tmvc::po
   if (wstring error = validate_range(start, end); !error.empty()) return error;
   const tmvc::range old_range{start, end};
   wstring old_text = tmvc::characters_str(doc_, old_range);
-  edit_as_agent([&] { doc_.erase(old_range); });
+  if (!edit_as_agent([&] { doc_.erase(old_range); })) return wstring(ok_text);
   recorder_.record_erase(old_range, std::move(old_text));
   sync_modification_popups();
   return wstring(ok_text);
 }
 
 void text_agent::sync_modification_popups() {
-  // Accepting keeps the text and removes the popup, which the removal signal would also
-  // take off the list; the list is emptied first.
+  // One notice of the change for the whole exchange of popups, as accepting one gives.
+  text_document::batch_update batch(doc_);
+  // Accepting keeps the text and removes the popup. Removed at once, a popup goes without
+  // ending its pieces one by one, which after a rewrite of a whole long text cost more than
+  // the difference below. The removal signal would also take it off the list; the list is
+  // emptied first.
   for (rewrite_action_result* popup : std::exchange(modification_popups_, {}))
-    popup->accept();
+    doc_.remove_popup(popup);
   // In text order, whatever order the recorder keeps its entries in.
   std::vector<const modification_recorder::modification*> in_text_order;
   in_text_order.reserve(recorder_.modifications().size());

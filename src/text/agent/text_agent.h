@@ -33,6 +33,11 @@ class text_agent : public ai::agent {
   using callback = ai::agent::callback;
   using text_result = async::async_result<wstring>;
 
+  // The error of a text action still running when its agent goes (a chat reset, a closed
+  // document).
+  static constexpr wstring_view agent_gone_text =
+      u"The assistant was reset before this action finished.";
+
   // Emitted with the new state whenever the thinking state changes.
   boost::signals2::signal<void(bool)> thinking_changed;
   // The user's messages and the assistant's answers, in order.
@@ -101,9 +106,10 @@ class text_agent : public ai::agent {
   wstring check_edit_allowed() const;
   // Both ends checked in order, then the range's order.
   wstring validate_range(const tmvc::position& start, const tmvc::position& end) const;
-  // Runs one change of the document as the agent's own.
+  // Runs one change of the document as the agent's own. False when a listener of the
+  // document destroyed the agent meanwhile: the caller then touches nothing of it.
   template <class Edit>
-  void edit_as_agent(Edit&& edit);
+  [[nodiscard]] bool edit_as_agent(Edit&& edit);
   void on_popup_removed(text_popup* popup);
 
   ai::tool_group read_tools_;
@@ -115,6 +121,10 @@ class text_agent : public ai::agent {
   bool user_edited_ = false;
   bool agent_editing_ = false;
   bool thinking_ = false;
+  // Marks of the text actions this agent runs; the document owns them.
+  std::vector<text_action*> running_actions_;
+  // Expires when the agent goes, which a document listener may do inside an edit.
+  std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

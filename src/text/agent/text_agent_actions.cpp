@@ -64,6 +64,8 @@ void text_agent::start_action(const wstring& prompt, action_type type, doc_acces
                                               [this, raw, type](const text_result& result) {
                                                 on_action_request_completed(raw, type, result);
                                               }));
+  // Listed first: a listener of the document may take the mark out as soon as it is added.
+  running_actions_.push_back(raw);
   doc_.add_popup(std::move(popup));
 }
 

@@ -173,6 +173,51 @@ TEST_F(document_tools_test, insert_stores_line_feeds_and_records_where_the_text_
   EXPECT_FALSE(agent->user_edited());  // the agent's own edit is not the user's
 }
 
+// A listener of the document may drop the agent while the agent's own edit reports itself;
+// the edit is completed and nothing of the agent is touched afterwards (the sanitizers see it).
+TEST_F(document_tools_test, an_agent_destroyed_by_a_listener_inside_its_own_edit) {
+  const wstring whole_line =
+      uR"({"range":{"start":{"line":1,"column":0},"end":{"line":1,"column":3}})";
+  const struct {
+    const char* what;
+    bool on_erase;
+    tool_call call;
+    wstring text;
+  } cases[] = {
+      {"insert",
+       false,
+       {u"insert_text", uR"({"position":{"line":0,"column":1},"text":"X"})"},
+       u"aXbc\ndef"},
+      {"replace, at its erasure",
+       true,
+       {u"replace_text", whole_line + uR"(,"text":"xyz"})"},
+       u"abc\nxyz"},
+      {"replace, at its insertion",
+       false,
+       {u"replace_text", whole_line + uR"(,"text":"xyz"})"},
+       u"abc\nxyz"},
+      {"delete", true, {u"delete_text", whole_line + u"}"}, u"abc\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.set_plain_text(u"abc\ndef");
+    results.clear();
+    script = std::make_shared<agent_script>(loop.queue);
+    agent = std::make_unique<text_agent>(std::make_unique<scripted_agent_impl>(script), loop.queue,
+                                         doc, doc_access_mode::edit);
+    auto drop = [this](const range&) { agent.reset(); };
+    const boost::signals2::scoped_connection listener =
+        c.on_erase ? doc.after_erased.connect(drop) : doc.after_inserted.connect(drop);
+    run_tools({c.call, {u"get_text", u"{}"}});
+    EXPECT_EQ(agent, nullptr);
+    EXPECT_EQ(doc.plain_text(), c.text);
+    EXPECT_TRUE(results.empty());
+    while (doc.history().undo_size() > 0)
+      doc.undo();
+    EXPECT_EQ(doc.plain_text(), u"abc\ndef");
+  }
+}
+
 TEST_F(document_tools_test, one_popup_per_modification_and_replace_undoes_in_two_steps) {
   const auto outputs = run_tools({
       {u"replace_text",

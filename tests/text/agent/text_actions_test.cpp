@@ -316,17 +316,50 @@ TEST_F(text_actions_test, actions_run_side_by_side_each_with_its_own_popup) {
   EXPECT_EQ(running(), nullptr);
 }
 
-TEST_F(text_actions_test, an_action_outliving_its_agent_applies_nothing) {
+TEST_F(text_actions_test, an_action_outliving_its_agent_ends_with_a_failure) {
+  // Another agent's action on the same document goes on.
+  auto other_script = std::make_shared<agent_script>(loop.queue);
+  auto other = std::make_unique<text_agent>(std::make_unique<scripted_agent_impl>(other_script),
+                                            loop.queue, doc, doc_access_mode::read);
+  doc.set_pos_move_anchor({1, 3});
+  other->start_action(u"more", action_type::insert, doc_access_mode::none, true);
+
   doc.set_pos_and_anchor({0, 0}, {0, 3});
-  agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::none, true);
-  script->answer_text(u"late");
-  agent.reset();
+  agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::read, true);
+  script->answer_tool_call("a", u"get_selected_text", u"{}");
+  script->push(scripted_answer::text(u"late").held());
+  loop.run_pending();  // the action waits on its second step
+  doc.set_pos_move_anchor({0, 0});
+  agent->start_action(u"Say hi", action_type::insert, doc_access_mode::none, true);
+  script->answer_text(u"never");
+  ASSERT_EQ(doc.popups().size(), 3u);
+
+  // A chat reset replaces the agent, ending both of its actions as displaced ones end.
+  agent = std::make_unique<text_agent>(std::make_unique<scripted_agent_impl>(script), loop.queue,
+                                       doc, doc_access_mode::read);
+  EXPECT_EQ(errors, std::vector<wstring>(2, wstring(text_agent::agent_gone_text)));
+  ASSERT_EQ(doc.popups().size(), 1u);
   loop.run_pending();
   EXPECT_EQ(doc.plain_text(), u"abc\ndef");
-  ASSERT_NE(running(), nullptr);  // the editor may still remove it
-  doc.set_pos_move_anchor({0, 1});
-  doc.do_char(u'x');
+
+  other_script->answer_text(u"!");
+  loop.run_pending();
+  EXPECT_EQ(doc.plain_text(), u"abc\ndef!");
   EXPECT_EQ(running(), nullptr);
+  EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(text_actions_test, an_agent_gone_after_its_actions_ended_reports_nothing) {
+  doc.set_pos_and_anchor({0, 0}, {0, 3});
+  agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::none, true);
+  script->answer_text(u"ABC");
+  loop.run_pending();
+  doc.set_pos_and_anchor({0, 0}, {0, 3});
+  agent->start_action(u"Fix it", action_type::rewrite, doc_access_mode::none, true);
+  ASSERT_NE(running(), nullptr);
+  agent->cancel_action(running());
+  agent.reset();
+  EXPECT_EQ(doc.plain_text(), u"ABC\ndef");
   EXPECT_TRUE(errors.empty());
 }
 
