@@ -54,7 +54,17 @@ const wstring& file_secret_store::marker() const {
   return value;
 }
 
-bool file_secret_store::store(const wstring& key) {
+void file_secret_store::store(const wstring& key, const stored_callback& done) {
+  const bool kept = store_now(key);
+  if (done) done(kept);
+}
+
+void file_secret_store::load(const loaded_callback& done) {
+  const auto key = load_now();
+  if (done) done(key);
+}
+
+bool file_secret_store::store_now(const wstring& key) {
   if (path_.empty()) return false;
   const std::filesystem::path folder = path_.parent_path();
   std::error_code ec;
@@ -80,7 +90,7 @@ bool file_secret_store::store(const wstring& key) {
   return true;
 }
 
-std::optional<wstring> file_secret_store::load() {
+std::optional<wstring> file_secret_store::load_now() const {
   if (path_.empty()) return std::nullopt;
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -6,27 +6,17 @@
 #include <utility>
 
 #include "acc/action_json.h"
+#include "core/async/cancel_flag.h"
 
 namespace varnex::acc {
 
 using nlohmann::json;
 
 // One caller of `save`, kept until its answer whether or not the caller still holds the
-// handle.
+// handle, whose cancel drops the callback and nothing else.
 struct user_settings::waiter {
   text_action_list::done_callback on_done;
-  bool cancelled = false;
-};
-
-// The caller's side of the handle: cancelling drops the callback and nothing else.
-class user_settings::request final : public async::abstract_async_operation {
- public:
-  explicit request(std::shared_ptr<waiter> waiter) : waiter_(std::move(waiter)) {}
-  void cancel() override { waiter_->cancelled = true; }
-  void release_operation() override { delete this; }
-
- private:
-  std::shared_ptr<waiter> waiter_;
+  std::shared_ptr<const bool> cancelled;
 };
 
 user_settings::user_settings(user_settings_saver& saver) : saver_(saver), text_actions_(*this) {}
@@ -45,10 +35,10 @@ json user_settings::to_json() const {
 }
 
 async::operation_handle user_settings::save(const text_action_list::done_callback& on_done) {
-  auto caller = std::make_shared<waiter>(waiter{on_done, false});
-  waiting_.push_back(caller);
+  auto [handle, cancelled] = async::cancel_flag_handle();
+  waiting_.push_back(std::make_shared<waiter>(waiter{on_done, std::move(cancelled)}));
   if (!saving_) send();
-  return async::operation_handle(new request(std::move(caller)));
+  return std::move(handle);
 }
 
 void user_settings::drop_saves() {
@@ -59,7 +49,7 @@ void user_settings::drop_saves() {
 }
 
 void user_settings::send() {
-  std::erase_if(waiting_, [](const auto& w) { return w->cancelled; });
+  std::erase_if(waiting_, [](const auto& w) { return *w->cancelled; });
   if (waiting_.empty()) return;
   sending_ = std::exchange(waiting_, {});
   saving_ = true;
@@ -79,7 +69,7 @@ void user_settings::on_sent(const async::async_result<void>& result) {
   for (const auto& caller : answered) {
     // A callback may drop the handles of the others, or end the settings with their owner.
     if (alive.expired()) return;
-    if (!caller->cancelled && caller->on_done) caller->on_done(result);
+    if (!*caller->cancelled && caller->on_done) caller->on_done(result);
   }
   if (!alive.expired() && !saving_) send();
 }

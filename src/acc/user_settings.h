@@ -40,7 +40,6 @@ class user_settings {
 
  private:
   struct waiter;
-  class request;
 
   void send();
   void on_sent(const async::async_result<void>& result);
