@@ -227,6 +227,9 @@ void account_manager::sign_out() {
   end_login_dialog();
   end_verification_dialog();
   clear_session();
+  settings_.drop_saves();
+  // Credentials that a slow store hands over now would sign the next session in.
+  credentials_load_.reset();
   // The credentials go before the service is told: the logout request has no time-out, and a
   // stalled one must not leave the key stored behind a dialog that cannot be closed.
   credentials().clear();

@@ -30,6 +30,7 @@ account_manager::~account_manager() {
 }
 
 void account_manager::cancel_operations() {
+  credentials_load_.reset();
   usage_request_.reset();
   flow_.reset();
   usage_timer_.reset();
@@ -47,11 +48,16 @@ void account_manager::confirm_logout(const std::function<void(bool)>& proceed) {
 }
 
 void account_manager::start() {
-  const stored_credentials stored = credentials().load();
-  cloud_client().set_user(stored.user);
-  cloud_client().set_api_key(stored.api_key);
-  // Empty credentials are asked about too: the service answers not authorized.
-  load_user_info();
+  // Shown while a secret store takes its time to answer, and kept for the request after it.
+  if (!loading_dialog_) loading_dialog_ = create_loading_dialog();
+  // A handle of its own: a store may answer inside the call, and the request it starts goes
+  // into the flow handle.
+  credentials_load_ = credentials().load([this](const stored_credentials& stored) {
+    cloud_client().set_user(stored.user);
+    cloud_client().set_api_key(stored.api_key);
+    // Empty credentials are asked about too: the service answers not authorized.
+    load_user_info();
+  });
 }
 
 void account_manager::load_user_info() {

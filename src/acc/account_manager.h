@@ -112,6 +112,8 @@ class account_manager : public user_settings_saver {
   user_settings settings_;
   usage_info usage_;
   async::operation_handle usage_timer_;
+  // The stored credentials on their way at start-up.
+  async::operation_handle credentials_load_;
   async::operation_handle flow_;
   async::operation_handle usage_request_;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include "core/async/async_operation_handle.h"
 #include "core/wide_string.h"
 
 namespace varnex::acc {
@@ -10,14 +13,20 @@ struct stored_credentials {
   wstring api_key;
 };
 
-// Where the account manager keeps the credentials between runs.
+// Where the account manager keeps the credentials between runs. Nothing here holds the
+// caller: a store that must ask a service answers later, through the event queue.
 class credential_store {
  public:
+  using loaded_callback = std::function<void(const stored_credentials&)>;
+
   virtual ~credential_store() = default;
 
-  virtual stored_credentials load() = 0;
+  // The stored credentials, to `done` at once or later; dropping the handle drops the answer.
+  [[nodiscard]] virtual async::operation_handle load(const loaded_callback& done) = 0;
+  // Keeps both values; a store that must ask a service finishes on its own.
   virtual void save(const wstring& user, const wstring& api_key) = 0;
-  // Forgets both values.
+  // Forgets both values: nothing of them is left here when this returns, and a service is
+  // told on its own time.
   virtual void clear() = 0;
 };
 

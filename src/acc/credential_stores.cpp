@@ -10,11 +10,11 @@
 
 namespace varnex::acc {
 
-std::unique_ptr<credential_store> make_credential_store(bool fake_cloud,
-                                                        settings_storage& settings) {
+std::unique_ptr<credential_store> make_credential_store(bool fake_cloud, settings_storage& settings,
+                                                        async::event_queue& queue) {
   if (fake_cloud) return std::make_unique<memory_credential_store>();
   std::vector<std::unique_ptr<secret_store>> secrets;
-  secrets.push_back(std::make_unique<libsecret_store>());
+  secrets.push_back(std::make_unique<libsecret_store>(queue));
   secrets.push_back(std::make_unique<file_secret_store>(file_secret_store::default_path()));
   return std::make_unique<settings_credential_store>(settings, std::move(secrets));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/file_replacement.h"
 #include "core/log/log.h"
 #include "core/utf8.h"
 
@@ -21,21 +22,7 @@ constexpr const char* logger = "acc.credentials";
 // A key is a short token; anything larger is not ours.
 constexpr off_t max_key_file_size = 64 * 1024;
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The name mkstemp gives our temporary file: the key file's name, a dot and six letters or
-// digits.
+// The name of our temporary file: the key file's name, a dot and six letters or digits.
 bool is_our_temporary(const std::string& name, const std::string& key_name) {
   constexpr std::size_t suffix = 6;
   if (name.size() != key_name.size() + 1 + suffix || !name.starts_with(key_name) ||
@@ -67,7 +54,17 @@ const wstring& file_secret_store::marker() const {
   return value;
 }
 
-bool file_secret_store::store(const wstring& key) {
+void file_secret_store::store(const wstring& key, const stored_callback& done) {
+  const bool kept = store_now(key);
+  if (done) done(kept);
+}
+
+void file_secret_store::load(const loaded_callback& done) {
+  const auto key = load_now();
+  if (done) done(key);
+}
+
+bool file_secret_store::store_now(const wstring& key) {
   if (path_.empty()) return false;
   const std::filesystem::path folder = path_.parent_path();
   std::error_code ec;
@@ -79,25 +76,21 @@ bool file_secret_store::store(const wstring& key) {
     }
   }
   remove_stale_temporaries();
-  // mkstemp creates the file exclusively with mode 0600, whatever the umask.
-  std::string temp = path_.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    VARNEX_LOG_WARN(logger, "cannot create the key file in {}", folder.string());
-    return false;
-  }
-  const bool written =
-      ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_all(fd, to_utf8(key)) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), path_.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    VARNEX_LOG_WARN(logger, "cannot write the key file {}", path_.string());
+  // Created private, whatever the umask, and never readable by others on its way in.
+  const auto failed =
+      replace_file(path_, path_.filename().string() + ".", to_utf8(key), S_IRUSR | S_IWUSR,
+                   [](int fd) { return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0; });
+  if (failed) {
+    if (failed->failed == file_replacement_failure::step::create)
+      VARNEX_LOG_WARN(logger, "cannot create the key file in {}", folder.string());
+    else
+      VARNEX_LOG_WARN(logger, "cannot write the key file {}", path_.string());
     return false;
   }
   return true;
 }
 
-std::optional<wstring> file_secret_store::load() {
+std::optional<wstring> file_secret_store::load_now() const {
   if (path_.empty()) return std::nullopt;
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -21,11 +21,14 @@ class file_secret_store : public secret_store {
   const std::filesystem::path& path() const { return path_; }
 
   const wstring& marker() const override;
-  bool store(const wstring& key) override;
-  std::optional<wstring> load() override;
+  // Both answer at once, inside the call.
+  void store(const wstring& key, const stored_callback& done) override;
+  void load(const loaded_callback& done) override;
   void erase() override;
 
  private:
+  bool store_now(const wstring& key);
+  std::optional<wstring> load_now() const;
   void remove_stale_temporaries();
 
   std::filesystem::path path_;

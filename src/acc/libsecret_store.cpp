@@ -2,7 +2,10 @@
 
 #include <libsecret/secret.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/log/log.h"
 #include "core/utf8.h"
@@ -12,6 +15,7 @@ namespace varnex::acc {
 namespace {
 
 constexpr const char* logger = "acc.credentials";
+constexpr std::chrono::milliseconds poll_interval{10};
 
 const SecretSchema* key_schema() {
   static const SecretSchema schema = [] {
@@ -25,6 +29,19 @@ const SecretSchema* key_schema() {
   return &schema;
 }
 
+// The answers of every call wait in a context of our own until a poll fetches them, whoever
+// else runs GLib's default context (Qt may, a test does not).
+GMainContext* secret_context() {
+  static GMainContext* const context = g_main_context_new();
+  return context;
+}
+
+// Dispatches whatever answers have arrived, without waiting for any.
+void fetch_answers() {
+  while (g_main_context_iteration(secret_context(), FALSE)) {
+  }
+}
+
 // Logs the service's error text (never a secret) and frees it.
 void drop_error(GError* error, const char* what) {
   if (!error) return;
@@ -34,40 +51,156 @@ void drop_error(GError* error, const char* what) {
 
 }  // namespace
 
-libsecret_store::libsecret_store(std::string application) : application_(std::move(application)) {}
+// One call to the service. It belongs to libsecret from its start until its answer, which
+// always comes (a call given up is cancelled, and answers as cancelled).
+struct libsecret_store::call {
+  // Null once the store has gone or has given up on the call.
+  libsecret_store* store = nullptr;
+  GCancellable* cancellable = g_cancellable_new();
+  int polls = 0;
+  // Sends the call, with this object as libsecret's user data.
+  std::function<void(GCancellable*, gpointer)> send;
+  // Takes the answer (which frees what libsecret made for it) and, when `report`, passes it on.
+  std::function<void(GAsyncResult*, bool report)> finish;
+  // Reports that no answer came in time.
+  std::function<void()> fail;
+
+  call() = default;
+  call(const call&) = delete;
+  call& operator=(const call&) = delete;
+  ~call() { g_object_unref(cancellable); }
+
+  static void ready(GObject*, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<call> self(static_cast<call*>(data));
+    const bool report = self->store != nullptr;
+    if (report) std::erase(self->store->calls_, self.get());
+    self->finish(result, report);
+  }
+};
+
+libsecret_store::libsecret_store(async::event_queue& queue, std::string application,
+                                 std::chrono::milliseconds patience)
+    : queue_(queue),
+      application_(std::move(application)),
+      patience_polls_(static_cast<int>(
+          std::max<std::chrono::milliseconds::rep>(1, patience.count() / poll_interval.count()))) {}
+
+libsecret_store::~libsecret_store() {
+  alive_.reset();
+  poll_.reset();
+  for (call* c : std::exchange(calls_, {})) {
+    c->store = nullptr;
+    g_cancellable_cancel(c->cancellable);
+  }
+  fetch_answers();
+}
 
 const wstring& libsecret_store::marker() const {
   static const wstring value(secret_service_marker);
   return value;
 }
 
-bool libsecret_store::store(const wstring& key) {
-  const std::string bytes = to_utf8(key);
-  GError* error = nullptr;
-  const gboolean ok = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT,
-                                                 "Penlark API key", bytes.c_str(), nullptr, &error,
-                                                 "application", application_.c_str(), nullptr);
-  drop_error(error, "refused the key");
-  return ok != FALSE;
+void libsecret_store::store(const wstring& key, const stored_callback& done) {
+  if (unanswered_) {
+    if (done) done(false);
+    return;
+  }
+  auto c = std::make_unique<call>();
+  c->send = [this, bytes = to_utf8(key)](GCancellable* cancellable, gpointer data) {
+    // libsecret copies the key before this returns.
+    secret_password_store(key_schema(), SECRET_COLLECTION_DEFAULT, "Penlark API key", bytes.c_str(),
+                          cancellable, &call::ready, data, "application", application_.c_str(),
+                          nullptr);
+  };
+  c->finish = [done](GAsyncResult* result, bool report) {
+    GError* error = nullptr;
+    const gboolean ok = secret_password_store_finish(result, &error);
+    drop_error(error, "refused the key");
+    if (report && done) done(ok != FALSE);
+  };
+  c->fail = [done] {
+    if (done) done(false);
+  };
+  start(std::move(c));
 }
 
-std::optional<wstring> libsecret_store::load() {
-  GError* error = nullptr;
-  gchar* found = secret_password_lookup_sync(key_schema(), nullptr, &error, "application",
-                                             application_.c_str(), nullptr);
-  drop_error(error, "lookup failed");
-  if (!found) return std::nullopt;
-  std::optional<wstring> result;
-  if (is_valid_utf8(found)) result = from_utf8(found);
-  secret_password_free(found);
-  return result;
+void libsecret_store::load(const loaded_callback& done) {
+  if (unanswered_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  auto c = std::make_unique<call>();
+  c->send = [this](GCancellable* cancellable, gpointer data) {
+    secret_password_lookup(key_schema(), cancellable, &call::ready, data, "application",
+                           application_.c_str(), nullptr);
+  };
+  c->finish = [done](GAsyncResult* result, bool report) {
+    GError* error = nullptr;
+    gchar* found = secret_password_lookup_finish(result, &error);
+    drop_error(error, "lookup failed");
+    std::optional<wstring> key;
+    if (found && is_valid_utf8(found)) key = from_utf8(found);
+    if (found) secret_password_free(found);
+    if (report && done) done(key);
+  };
+  c->fail = [done] {
+    if (done) done(std::nullopt);
+  };
+  start(std::move(c));
 }
 
 void libsecret_store::erase() {
-  GError* error = nullptr;
-  secret_password_clear_sync(key_schema(), nullptr, &error, "application", application_.c_str(),
-                             nullptr);
-  drop_error(error, "clear failed");
+  // Sent even to a service that has not answered before: nobody waits for it, and a service
+  // that has come back forgets the key.
+  auto c = std::make_unique<call>();
+  c->send = [this](GCancellable* cancellable, gpointer data) {
+    secret_password_clear(key_schema(), cancellable, &call::ready, data, "application",
+                          application_.c_str(), nullptr);
+  };
+  c->finish = [](GAsyncResult* result, bool) {
+    GError* error = nullptr;
+    secret_password_clear_finish(result, &error);
+    drop_error(error, "clear failed");
+  };
+  c->fail = [] {};
+  start(std::move(c));
+}
+
+void libsecret_store::start(std::unique_ptr<call> owned) {
+  call* c = owned.release();
+  c->store = this;
+  calls_.push_back(c);
+  // The answer comes back in the context that is the thread's default when the call goes.
+  g_main_context_push_thread_default(secret_context());
+  c->send(c->cancellable, c);
+  g_main_context_pop_thread_default(secret_context());
+  if (!poll_) poll_ = queue_.post_action_delayed(poll_interval, [this] { poll(); });
+}
+
+void libsecret_store::poll() {
+  const std::weak_ptr<int> alive = alive_;
+  // An answer's callback may end this store.
+  fetch_answers();
+  if (alive.expired()) return;
+  for (call* c : std::vector<call*>(calls_)) {
+    if (alive.expired()) return;
+    if (std::ranges::find(calls_, c) == calls_.end() || ++c->polls < patience_polls_) continue;
+    VARNEX_LOG_WARN(logger,
+                    "the Secret Service did not answer in time; it is not used in this run");
+    unanswered_ = true;
+    std::erase(calls_, c);
+    c->store = nullptr;
+    // Taken first: the cancelled call may answer, and go, at once.
+    const auto fail = std::move(c->fail);
+    g_cancellable_cancel(c->cancellable);
+    fail();
+  }
+  if (alive.expired()) return;
+  // What the cancellations answered.
+  fetch_answers();
+  if (alive.expired()) return;
+  poll_ = calls_.empty() ? async::operation_handle()
+                         : queue_.post_action_delayed(poll_interval, [this] { poll(); });
 }
 
 }  // namespace varnex::acc

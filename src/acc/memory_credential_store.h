@@ -8,7 +8,10 @@ namespace varnex::acc {
 // credentials, which must never reach the user's real store nor empty it on sign-out.
 class memory_credential_store : public credential_store {
  public:
-  stored_credentials load() override { return credentials_; }
+  async::operation_handle load(const loaded_callback& done) override {
+    if (done) done(credentials_);
+    return {};
+  }
   void save(const wstring& user, const wstring& api_key) override {
     credentials_ = {user, api_key};
   }

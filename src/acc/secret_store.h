@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,17 +17,25 @@ inline constexpr std::array<std::u16string_view, 2> secret_store_markers{secret_
                                                                          key_file_marker};
 
 // A place that keeps the API key away from the settings file. The settings hold only the
-// store's marker under "api_key", so they never carry the key itself.
+// store's marker under "api_key", so they never carry the key itself. A store answers at once
+// (a file) or later, through the event queue (a service); it never holds its caller, and it
+// calls no callback once it has gone.
 class secret_store {
  public:
+  using stored_callback = std::function<void(bool kept)>;
+  using loaded_callback = std::function<void(const std::optional<wstring>& key)>;
+
   virtual ~secret_store() = default;
 
   // What the settings hold under "api_key" while this store keeps the key.
   virtual const wstring& marker() const = 0;
-  // False when the store cannot keep the key now (no service, no writable folder).
-  virtual bool store(const wstring& key) = 0;
+  // False when the store cannot keep the key now (no service, no writable folder, no answer
+  // in time).
+  virtual void store(const wstring& key, const stored_callback& done) = 0;
   // The kept key; none when nothing is kept or the store cannot be reached.
-  virtual std::optional<wstring> load() = 0;
+  virtual void load(const loaded_callback& done) = 0;
+  // Forgets the key without waiting: what is held here is gone when this returns, and a
+  // service is told on its own time.
   virtual void erase() = 0;
 };
 

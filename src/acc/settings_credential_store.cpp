@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/async/cancel_flag.h"
 #include "core/log/log.h"
 
 namespace varnex::acc {
@@ -16,59 +17,79 @@ settings_credential_store::settings_credential_store(
     settings_storage& settings, std::vector<std::unique_ptr<secret_store>> secrets)
     : settings_(settings), secrets_(std::move(secrets)) {}
 
-stored_credentials settings_credential_store::load() {
+async::operation_handle settings_credential_store::load(const loaded_callback& done) {
+  auto [handle, cancelled] = async::cancel_flag_handle();
+  const auto answer = [done, cancelled](const stored_credentials& credentials) {
+    if (!*cancelled && done) done(credentials);
+  };
   stored_credentials result;
   result.user = settings_.read(user_key, wstring());
   const wstring stored = settings_.read(api_key_key, wstring());
-  if (stored.empty()) return result;
+  if (stored.empty()) {
+    answer(result);
+    return std::move(handle);
+  }
   for (const auto& secret : secrets_) {
     if (stored == secret->marker()) {
-      result.api_key = secret->load().value_or(wstring());
-      return result;
+      secret->load([answer, result](const std::optional<wstring>& key) mutable {
+        result.api_key = key.value_or(wstring());
+        answer(result);
+      });
+      return std::move(handle);
     }
   }
   // The marker of a store this run does not offer: the key is out of reach, and the marker
   // must neither be sent as a key nor moved into another store as one.
-  if (std::ranges::find(secret_store_markers, std::u16string_view(stored)) !=
-      secret_store_markers.end())
-    return result;
-  // A key in the clear from an older version: it still signs the user in, and leaves the
-  // settings file now, unless no secret store can take it (it would be lost).
-  result.api_key = stored;
-  if (!keep_secret(stored))
-    VARNEX_LOG_WARN(logger, "no secret store accepted the older API key; it stays where it was");
-  return result;
+  if (std::ranges::find(secret_store_markers, std::u16string_view(stored)) ==
+      secret_store_markers.end()) {
+    // A key in the clear from an older version: it still signs the user in, and leaves the
+    // settings file now, unless no secret store can take it (it would be lost).
+    result.api_key = stored;
+    keep_secret(0, stored, ++generation_, [](bool kept) {
+      if (!kept)
+        VARNEX_LOG_WARN(logger,
+                        "no secret store accepted the older API key; it stays where it was");
+    });
+  }
+  answer(result);
+  return std::move(handle);
 }
 
 void settings_credential_store::save(const wstring& user, const wstring& api_key) {
+  const std::uint64_t generation = ++generation_;
   settings_.write_wstring(user_key, user);
-  save_key(api_key);
+  // Until a store has taken the new key the settings name none, so that a run that ends
+  // first never pairs the new user with an older key.
+  settings_.write_wstring(api_key_key, wstring());
+  if (api_key.empty()) return erase_all();
+  keep_secret(0, api_key, generation, [this](bool kept) {
+    if (kept) return;
+    VARNEX_LOG_WARN(logger, "no secret store accepted the API key; it is kept for this run only");
+    erase_all();
+  });
 }
 
 void settings_credential_store::clear() {
+  ++generation_;
   settings_.write_wstring(user_key, wstring());
   settings_.write_wstring(api_key_key, wstring());
   erase_all();
 }
 
-void settings_credential_store::save_key(const wstring& api_key) {
-  if (!api_key.empty()) {
-    if (keep_secret(api_key)) return;
-    VARNEX_LOG_WARN(logger, "no secret store accepted the API key; it is kept for this run only");
-  }
-  settings_.write_wstring(api_key_key, wstring());
-  erase_all();
-}
-
-bool settings_credential_store::keep_secret(const wstring& api_key) {
-  for (const auto& secret : secrets_) {
-    if (!secret->store(api_key)) continue;
-    settings_.write_wstring(api_key_key, secret->marker());
-    for (const auto& other : secrets_)
-      if (other != secret) other->erase();
-    return true;
-  }
-  return false;
+void settings_credential_store::keep_secret(std::size_t index, const wstring& api_key,
+                                            std::uint64_t generation,
+                                            const std::function<void(bool)>& kept) {
+  if (index == secrets_.size()) return kept(false);
+  const std::weak_ptr<int> alive = alive_;
+  secrets_[index]->store(api_key, [=, this](bool stored) {
+    // A later save or clear has spoken since: it told every store what to keep.
+    if (alive.expired() || generation != generation_) return;
+    if (!stored) return keep_secret(index + 1, api_key, generation, kept);
+    settings_.write_wstring(api_key_key, secrets_[index]->marker());
+    for (std::size_t other = 0; other < secrets_.size(); ++other)
+      if (other != index) secrets_[other]->erase();
+    kept(true);
+  });
 }
 
 void settings_credential_store::erase_all() {

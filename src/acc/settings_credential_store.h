@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,25 +16,30 @@ namespace varnex::acc {
 // key in the first secret store that accepts it, with only that store's marker under
 // "api_key". A plain key that an older version left under "api_key" is still used, and is
 // moved into a secret store at once. When no secret store accepts a key it is kept for this
-// run only, never written in the clear.
+// run only, never written in the clear. A store that answers late never holds the caller: a
+// save goes on by itself, and a later save or a clear outranks it.
 class settings_credential_store : public credential_store {
  public:
   // `secrets` in order of preference.
   settings_credential_store(settings_storage& settings,
                             std::vector<std::unique_ptr<secret_store>> secrets);
 
-  stored_credentials load() override;
+  [[nodiscard]] async::operation_handle load(const loaded_callback& done) override;
   void save(const wstring& user, const wstring& api_key) override;
   void clear() override;
 
  private:
-  void save_key(const wstring& api_key);
-  // Puts the key into the first secret store that takes it and its marker into the settings.
-  bool keep_secret(const wstring& api_key);
+  // Puts the key into the first secret store from `index` on that takes it and its marker
+  // into the settings, then tells `kept`; nothing once a later save or clear has come.
+  void keep_secret(std::size_t index, const wstring& api_key, std::uint64_t generation,
+                   const std::function<void(bool)>& kept);
   void erase_all();
 
   settings_storage& settings_;
   std::vector<std::unique_ptr<secret_store>> secrets_;
+  // Counts the saves, moves and clears, so that the answer of an older one changes nothing.
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace varnex::acc

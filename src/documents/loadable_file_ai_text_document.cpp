@@ -59,7 +59,7 @@ loadable_file_ai_text_document::~loadable_file_ai_text_document() = default;
 void loadable_file_ai_text_document::start_document_load() {
   // Shared, so that the posted action does not copy the whole file.
   auto result = std::make_shared<const bytes_result>(path_.empty() ? bytes_result::success({})
-                                                                   : read_local_file(path_));
+                                                                   : read_local_text_file(path_));
   load_operation() = queue_.post_action([this, result] { on_document_loaded(*result); });
 }
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <system_error>
 
+#include "core/file_replacement.h"
 #include "core/utf8.h"
 
 namespace varnex {
@@ -28,108 +28,86 @@ wstring error_text(std::string_view what, const fs::path& path, int error = 0) {
   return text;
 }
 
-// The file a save replaces: the end of a chain of symbolic links, or the path itself.
-fs::path save_target(const fs::path& path) {
-  fs::path target = path;
-  std::error_code ec;
-  // As many links as the system itself follows before it gives up.
-  for (int i = 0; i < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++i) {
-    const fs::path next = fs::read_symlink(target, ec);
-    if (ec) break;
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  return target;
+fs::path folder_of(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
 
-// A name of our own next to the target: a dot, the target's name and a random suffix.
-std::string temporary_name(const fs::path& target) {
-  static constexpr char letters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  // Cut, so that a long file name still leaves room for the suffix within the system's limit.
-  std::string name = "." + target.filename().native().substr(0, 200) + ".";
-  for (int i = 0; i < 10; ++i)
-    name += letters[pick(random)];
-  return (folder / name).native();
+// The rule the system keeps for the links it follows (protected symbolic links): in a
+// sticky folder that everyone may write, such as the system's temporary folder, a link is
+// followed only when it belongs to the user or to the folder's owner, so that nobody else can
+// plant one there that turns a save into a write over another file of ours. A save follows
+// its links itself, so it keeps the rule itself.
+bool may_follow(const fs::path& link, const struct stat& link_status) {
+  struct stat folder {};
+  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link_status.st_uid == ::geteuid() || link_status.st_uid == folder.st_uid;
 }
 
-// Owns a file descriptor and, until kept, the temporary file behind it.
-class temporary_file {
- public:
-  // Created with the mode less the umask (and the folder's default ACL), as any new file is,
-  // without touching the process-wide umask that other threads rely on.
-  temporary_file(const fs::path& target, mode_t mode) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      name_ = temporary_name(target);
-      fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd_ >= 0) return;
-      error_ = errno;
-      if (error_ != EEXIST) break;
-    }
-    name_.clear();
-  }
-  temporary_file(const temporary_file&) = delete;
-  temporary_file& operator=(const temporary_file&) = delete;
-  ~temporary_file() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlink(name_.c_str());
-  }
-
-  bool is_open() const { return fd_ >= 0; }
-  // Why it could not be made.
-  int error() const { return error_; }
-  int fd() const { return fd_; }
-  const std::string& name() const { return name_; }
-  // Closes the descriptor; false (with errno) when the system reports a late write error.
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-  // The file now has its final name and is no longer removed.
-  void keep() { name_.clear(); }
-
- private:
-  std::string name_;
-  int fd_ = -1;
-  int error_ = 0;
+struct save_target {
+  // The end of the chain of symbolic links, or the path itself.
+  fs::path path;
+  // The link that may not be followed, if any.
+  fs::path refused_link;
 };
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+save_target find_save_target(const fs::path& path) {
+  save_target target{path, {}};
+  // As many links as the system itself follows before it gives up.
+  for (int i = 0; i < 40; ++i) {
+    struct stat status {};
+    if (::lstat(target.path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    if (!may_follow(target.path, status)) {
+      target.refused_link = target.path;
+      break;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(target.path, ec);
+    if (ec) break;
+    target.path = next.is_absolute() ? next : target.path.parent_path() / next;
   }
-  return true;
-}
-
-// Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
-void sync_folder(const fs::path& target) {
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  return target;
 }
 
 wstring open_failure(const fs::path& path) {
   return u"Can't open file " + from_utf8(path.native()) + u" for writing";
 }
 
+wstring not_regular(std::string_view shown_path) {
+  return from_utf8(shown_path) + u" is not a regular file";
+}
+
+// Closes the descriptor when it goes.
+class descriptor {
+ public:
+  explicit descriptor(int fd) : fd_(fd) {}
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The plain way: the file itself is truncated and written, so it stays the same file (owner,
 // links, everything), at the price of the old content when the write fails half way.
 async::async_result<bool> write_in_place(const fs::path& path, const fs::path& target,
                                          std::string_view bytes) {
   using result = async::async_result<bool>;
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return result::failure(open_failure(path));
-  const bool written = write_all(fd, bytes);
-  const bool flushed = written && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written) return result::failure(error_text("Can't write file ", path));
-  if (!flushed) return result::failure(error_text("Can't flush file ", path));
+  // Not truncated on opening, and never waiting for a reader: what was opened is looked at
+  // first, and only a regular file is written.
+  const descriptor fd(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return result::failure(open_failure(path));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return result::failure(not_regular(path.native()));
+  if (::ftruncate(fd.get(), 0) != 0 || !write_all(fd.get(), bytes))
+    return result::failure(error_text("Can't write file ", path));
+  if (::fsync(fd.get()) != 0) return result::failure(error_text("Can't flush file ", path));
   return result::success(true);
 }
 
@@ -137,73 +115,98 @@ async::async_result<bool> write_in_place(const fs::path& path, const fs::path& t
 
 async::async_result<std::vector<std::byte>> read_local_file(const fs::path& path) {
   using result = async::async_result<std::vector<std::byte>>;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return result::failure(u"Can't open file " + from_utf8(quoted_path(path)));
+  // A named pipe or a device would hold the caller until someone writes to it: nothing waits
+  // here, and only a regular file is read.
+  const descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return result::failure(u"Can't open file " + from_utf8(quoted_path(path)));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0)
+    return result::failure(error_text("Can't read file ", path, errno));
+  if (!S_ISREG(status.st_mode)) return result::failure(not_regular(quoted_path(path)));
   std::vector<std::byte> bytes;
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   // Chunks, so that a file that grows or shrinks while it is read is still read whole.
   constexpr std::size_t chunk = 1 << 20;
   for (;;) {
     const std::size_t old_size = bytes.size();
     bytes.resize(old_size + chunk);
-    errno = 0;
-    in.read(reinterpret_cast<char*>(bytes.data() + old_size), chunk);
-    bytes.resize(old_size + static_cast<std::size_t>(in.gcount()));
-    if (in.eof()) break;
-    if (!in) {
-      const int error = errno != 0 ? errno : EIO;
-      return result::failure(error_text("Can't read file ", path, error));
+    const ssize_t n = ::read(fd.get(), bytes.data() + old_size, chunk);
+    bytes.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return result::failure(error_text("Can't read file ", path, errno));
     }
   }
   return result::success(std::move(bytes));
+}
+
+async::async_result<std::vector<std::byte>> read_local_text_file(const fs::path& path) {
+  auto read = read_local_file(path);
+  if (!read) return read;
+  std::vector<std::byte>& bytes = read.value();
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == std::byte{'\r'} && (i + 1 == bytes.size() || bytes[i + 1] != std::byte{'\n'}))
+      bytes[i] = std::byte{'\n'};
+  return read;
 }
 
 async::async_result<bool> write_local_file(const fs::path& path, std::string_view bytes) {
   using result = async::async_result<bool>;
   // Nothing to name a file, and no folder to put the temporary file in.
   if (path.empty()) return result::failure(open_failure(path));
-  const fs::path target = save_target(path);
+  const save_target found = find_save_target(path);
+  if (!found.refused_link.empty())
+    return result::failure(open_failure(path) + u": the symbolic link " +
+                           from_utf8(found.refused_link.native()) +
+                           u" is in a shared folder and belongs to another user");
+  const fs::path& target = found.path;
 
   struct stat old_status {};
   const bool exists = ::stat(target.c_str(), &old_status) == 0;
   if (exists && S_ISDIR(old_status.st_mode)) return result::failure(open_failure(path));
+  // A pipe or a device is never replaced by a file, nor written as one.
+  if (exists && !S_ISREG(old_status.st_mode)) return result::failure(not_regular(path.native()));
   // A file that may not be written is not replaced behind its owner's back.
   if (exists && ::access(target.c_str(), W_OK) != 0) return result::failure(open_failure(path));
   // Replacing would split the file from its other names.
-  if (exists && S_ISREG(old_status.st_mode) && old_status.st_nlink > 1)
-    return write_in_place(path, target, bytes);
+  if (exists && old_status.st_nlink > 1) return write_in_place(path, target, bytes);
 
-  // In place of an existing file: private until it has the old file's owner and bits, so
-  // that nobody the old file kept out opens it meanwhile.
-  temporary_file temp(target, exists ? 0600 : 0666);
-  if (!temp.is_open()) {
-    // A folder we may not add to can still hold a file we may write.
-    if (temp.error() == EACCES || temp.error() == EROFS) return write_in_place(path, target, bytes);
-    return result::failure(open_failure(path));
-  }
-
-  if (exists) {
-    // The new file is the old one's: same owner and group, same permission bits.
+  // The new file is the old one's: same owner and group, same permission bits.
+  const auto take_old_status = [&](int fd) {
+    if (!exists) return true;
     struct stat temp_status {};
-    const bool same_owner = ::fstat(temp.fd(), &temp_status) == 0 &&
+    const bool same_owner = ::fstat(fd, &temp_status) == 0 &&
                             temp_status.st_uid == old_status.st_uid &&
                             temp_status.st_gid == old_status.st_gid;
-    if (!same_owner && ::fchown(temp.fd(), old_status.st_uid, old_status.st_gid) != 0)
-      return write_in_place(path, target, bytes);
+    if (!same_owner && ::fchown(fd, old_status.st_uid, old_status.st_gid) != 0) return false;
     // Some file systems (FAT, many network shares) have no such bits to set.
-    (void)::fchmod(temp.fd(), old_status.st_mode & 07777);
+    (void)::fchmod(fd, old_status.st_mode & 07777);
+    return true;
+  };
+  // Cut, so that a long file name still leaves room for the suffix within the system's limit.
+  const std::string stem = "." + target.filename().native().substr(0, 200) + ".";
+  // In place of an existing file: private until it has the old file's owner and bits, so
+  // that nobody the old file kept out opens it meanwhile.
+  const auto failed = replace_file(target, stem, bytes, exists ? 0600 : 0666, take_old_status);
+  if (!failed) return result::success(true);
+  using step = file_replacement_failure::step;
+  switch (failed->failed) {
+    case step::create:
+      // A folder we may not add to can still hold a file we may write.
+      if (failed->error == EACCES || failed->error == EROFS)
+        return write_in_place(path, target, bytes);
+      return result::failure(open_failure(path));
+    case step::prepare:
+      // An owner that cannot be kept: the file stays the same one.
+      return write_in_place(path, target, bytes);
+    case step::flush:
+      return result::failure(error_text("Can't flush file ", path));
+    case step::write:
+    case step::rename:
+      break;
   }
-
-  if (!write_all(temp.fd(), bytes)) return result::failure(error_text("Can't write file ", path));
-  if (::fsync(temp.fd()) != 0 || !temp.close())
-    return result::failure(error_text("Can't flush file ", path));
-  if (::rename(temp.name().c_str(), target.c_str()) != 0)
-    return result::failure(error_text("Can't write file ", path));
-  temp.keep();
-  sync_folder(target);
-  return result::success(true);
+  return result::failure(error_text("Can't write file ", path));
 }
 
 std::string quoted_path(const fs::path& path) {

@@ -204,11 +204,11 @@ TEST(account_logout, fake_cloud_keeps_its_credentials_in_memory) {
   ASSERT_NE(manager.dialogs.login(), nullptr);
   manager.dialogs.login()->login_requested(u"demo@penlark.example", u"demo");
   loop.run_pending();
-  EXPECT_FALSE(memory.load().api_key.empty());
-  EXPECT_EQ(to_utf8(memory.load().user), "demo@penlark.example");
+  EXPECT_FALSE(loaded(memory).api_key.empty());
+  EXPECT_EQ(to_utf8(loaded(memory).user), "demo@penlark.example");
   manager.logout();
   loop.run_pending();
-  EXPECT_TRUE(memory.load().api_key.empty());
+  EXPECT_TRUE(loaded(memory).api_key.empty());
   EXPECT_EQ(real.values, before);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "account_test_support.h"
+#include "core/async/cancel_flag.h"
 
 namespace varnex::test {
 namespace {
@@ -59,6 +60,60 @@ TEST(account_start, hands_the_stored_credentials_to_the_client) {
   EXPECT_EQ(f.last_args("set_user"), (nlohmann::json{{"login", "ada@example.org"}}));
   EXPECT_EQ(f.last_args("set_api_key"), (nlohmann::json{{"key", "k-123"}}));
   EXPECT_EQ(f.client.operations(), (strings{"set_user", "set_api_key", "try_get_me"}));
+}
+
+// Stored credentials that arrive only when the test hands them over, as from a Secret Service
+// that takes its time.
+class late_credential_store : public acc::credential_store {
+ public:
+  async::operation_handle load(const loaded_callback& done) override {
+    auto [handle, cancelled] = async::cancel_flag_handle();
+    answer = [done, cancelled](const acc::stored_credentials& c) {
+      if (!*cancelled) done(c);
+    };
+    return std::move(handle);
+  }
+  void save(const wstring&, const wstring&) override {}
+  void clear() override { ++clears; }
+
+  std::function<void(const acc::stored_credentials&)> answer;
+  int clears = 0;
+};
+
+// The start waits for credentials that come late with the loading dialog up, and asks the
+// service only then; a sign-out meanwhile leaves their late answer nothing to do.
+TEST(account_start, waits_for_credentials_that_come_late) {
+  for (const bool sign_out_first : {false, true}) {
+    SCOPED_TRACE(sign_out_first ? "sign-out first" : "answered");
+    virtual_event_loop loop;
+    scripted_cloud_client client{loop.queue};
+    memory_settings_storage settings;
+    late_credential_store late;
+    account_ui_log log;
+    test_account_manager manager(loop.queue, client, settings, late, log, nullptr);
+    client.script("try_get_me", signed_in());
+    manager.start();
+    loop.run_pending();
+    EXPECT_EQ(log.events, strings{"loading.open"});
+    EXPECT_TRUE(client.operations().empty());
+    ASSERT_TRUE(late.answer);
+    if (sign_out_first) {
+      client.script("logout", scripted_cloud_client::ok(true));
+      manager.logout();
+      loop.run_pending();
+      EXPECT_EQ(late.clears, 1);
+      const auto calls = client.operations();
+      late.answer({u"ada@example.org", u"k-9"});
+      loop.run_pending();
+      EXPECT_EQ(client.operations(), calls);
+      continue;
+    }
+    late.answer({u"ada@example.org", u"k-9"});
+    loop.run_pending();
+    EXPECT_EQ(client.operations(), (strings{"set_user", "set_api_key", "try_get_me"}));
+    EXPECT_EQ(client.calls_of("set_api_key").back().args, (nlohmann::json{{"key", "k-9"}}));
+    EXPECT_EQ(log.events, (strings{"loading.open", "loading.delete_later", "complete_login"}));
+  }
 }
 
 // An older version's key in the clear signs in and leaves the settings at once.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,17 +17,17 @@
 
 namespace varnex::test {
 
-// A secret store in memory that can be switched off, as when no Secret Service answers.
+// A secret store in memory that can be switched off, as when no Secret Service answers. It
+// answers at once, as the key file does.
 class fake_secret_store : public acc::secret_store {
  public:
   explicit fake_secret_store(wstring marker) : marker_(std::move(marker)) {}
   const wstring& marker() const override { return marker_; }
-  bool store(const wstring& key) override {
-    if (!available) return false;
-    value = key;
-    return true;
+  void store(const wstring& key, const stored_callback& done) override {
+    if (available) value = key;
+    done(available);
   }
-  std::optional<wstring> load() override { return available ? value : std::nullopt; }
+  void load(const loaded_callback& done) override { done(available ? value : std::nullopt); }
   void erase() override {
     if (available) value.reset();
   }
@@ -36,6 +38,34 @@ class fake_secret_store : public acc::secret_store {
  private:
   wstring marker_;
 };
+
+// What a secret store that answers at once holds, and whether it takes a key.
+inline std::optional<wstring> key_in(acc::secret_store&& store) {
+  std::optional<std::optional<wstring>> answer;
+  store.load([&](const std::optional<wstring>& key) { answer = key; });
+  EXPECT_TRUE(answer) << "answered inside the call";
+  return answer.value_or(std::nullopt);
+}
+inline std::optional<wstring> key_in(acc::secret_store& store) {
+  return key_in(std::move(store));
+}
+inline bool kept(acc::secret_store&& store, const wstring& key) {
+  std::optional<bool> answer;
+  store.store(key, [&](bool stored) { answer = stored; });
+  EXPECT_TRUE(answer) << "answered inside the call";
+  return answer.value_or(false);
+}
+inline bool kept(acc::secret_store& store, const wstring& key) {
+  return kept(std::move(store), key);
+}
+
+// What a store that answers at once holds.
+inline acc::stored_credentials loaded(acc::credential_store& store) {
+  std::optional<acc::stored_credentials> answer;
+  auto handle = store.load([&](const acc::stored_credentials& c) { answer = c; });
+  EXPECT_TRUE(answer) << "answered inside the call";
+  return answer.value_or(acc::stored_credentials{});
+}
 
 // The credentials in `settings` over two fake secret stores, the Secret Service first and the
 // key file second, as the program orders them.

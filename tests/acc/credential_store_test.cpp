@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "acc/credential_stores.h"
 #include "acc/file_secret_store.h"
@@ -13,6 +15,7 @@
 #include "acc/memory_credential_store.h"
 #include "acc/settings_credential_store.h"
 #include "account_test_support.h"
+#include "silent_secret_service.h"
 
 namespace varnex::test {
 namespace {
@@ -50,7 +53,7 @@ TEST(credential_store, key_goes_to_the_first_store_that_takes_it) {
     EXPECT_EQ(f.settings.values.at("user"), "ada@example.org");
     EXPECT_EQ(f.settings.values.at("api_key"), r.marker);
     EXPECT_FALSE(f.settings_hold("k-secret-42"));
-    EXPECT_EQ(f.store->load().api_key, *r.marker ? u"k-secret-42" : u"");
+    EXPECT_EQ(loaded(*f.store).api_key, *r.marker ? u"k-secret-42" : u"");
   }
 }
 
@@ -74,18 +77,18 @@ TEST(credential_store, a_key_saved_elsewhere_leaves_no_copy_behind) {
 TEST(credential_store, plain_key_from_an_older_store_is_moved_at_once) {
   credential_fixture f;
   f.settings.values = {{"user", "ada@example.org"}, {"api_key", "plain-key-9"}};
-  const auto loaded = f.store->load();
-  EXPECT_EQ(loaded.user, u"ada@example.org");
-  EXPECT_EQ(loaded.api_key, u"plain-key-9");
+  const auto stored = loaded(*f.store);
+  EXPECT_EQ(stored.user, u"ada@example.org");
+  EXPECT_EQ(stored.api_key, u"plain-key-9");
   EXPECT_EQ(f.settings.values.at("api_key"), "<secret-service>");
   EXPECT_EQ(f.service->value, u"plain-key-9");
-  EXPECT_EQ(f.store->load().api_key, u"plain-key-9");
+  EXPECT_EQ(loaded(*f.store).api_key, u"plain-key-9");
 
   // With no store to take it the plain key stays where it was, still usable.
   credential_fixture g;
   g.service->available = g.file->available = false;
   g.settings.values = {{"api_key", "plain-key-9"}};
-  EXPECT_EQ(g.store->load().api_key, u"plain-key-9");
+  EXPECT_EQ(loaded(*g.store).api_key, u"plain-key-9");
   EXPECT_EQ(g.settings.values.at("api_key"), "plain-key-9");
 }
 
@@ -100,9 +103,9 @@ TEST(credential_store, marker_of_a_store_not_offered_is_no_key) {
     stores.push_back(std::make_unique<fake_secret_store>(u"<other-store>"));
     auto* other = static_cast<fake_secret_store*>(stores.back().get());
     acc::settings_credential_store store(settings, std::move(stores));
-    const auto loaded = store.load();
-    EXPECT_EQ(loaded.user, u"ada@example.org");
-    EXPECT_TRUE(loaded.api_key.empty());
+    const auto stored = loaded(store);
+    EXPECT_EQ(stored.user, u"ada@example.org");
+    EXPECT_TRUE(stored.api_key.empty());
     EXPECT_EQ(settings.values.at("api_key"), marker);
     EXPECT_FALSE(other->value);
   }
@@ -116,11 +119,11 @@ TEST(credential_store, clear_empties_every_store) {
   EXPECT_EQ(f.settings.values, (std::map<std::string, std::string>{{"api_key", ""}, {"user", ""}}));
   EXPECT_FALSE(f.service->value);
   EXPECT_FALSE(f.file->value);
-  const auto loaded = f.store->load();
-  EXPECT_TRUE(loaded.user.empty() && loaded.api_key.empty());
+  const auto stored = loaded(*f.store);
+  EXPECT_TRUE(stored.user.empty() && stored.api_key.empty());
   // A marker whose store lost the key yields no key.
   f.settings.values["api_key"] = "<key-file>";
-  EXPECT_TRUE(f.store->load().api_key.empty());
+  EXPECT_TRUE(loaded(*f.store).api_key.empty());
 }
 
 class key_file_test : public ::testing::Test {
@@ -143,53 +146,53 @@ TEST_F(key_file_test, written_for_the_user_alone_and_replaced_whole) {
   const fs::path path = dir / "Quorlan Labs" / "penlark-desktop.key";
   acc::file_secret_store store(path);
   const mode_t old_mask = ::umask(0);  // a permissive umask must not widen the file
-  EXPECT_TRUE(store.store(u"k-\u00e9-long-first-key"));
+  EXPECT_TRUE(kept(store, u"k-\u00e9-long-first-key"));
   ::umask(old_mask);
   EXPECT_EQ(mode(path), 0600u);
   EXPECT_EQ(mode(path.parent_path()), 0700u);
-  EXPECT_TRUE(store.store(u"k2"));
-  EXPECT_EQ(store.load(), u"k2");
+  EXPECT_TRUE(kept(store, u"k2"));
+  EXPECT_EQ(key_in(store), u"k2");
   EXPECT_EQ(mode(path), 0600u);
   // Nothing but the key file is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
   store.erase();
-  EXPECT_FALSE(store.load());
+  EXPECT_FALSE(key_in(store));
   store.erase();  // erasing nothing is fine
 }
 
 TEST_F(key_file_test, unreadable_forms_yield_no_key) {
   const fs::path path = dir / "penlark-desktop.key";
   acc::file_secret_store store(path);
-  EXPECT_FALSE(store.load());  // missing
+  EXPECT_FALSE(key_in(store));  // missing
   std::ofstream(dir / "other") << "k-other";
   fs::create_symlink(dir / "other", path);
-  EXPECT_FALSE(store.load());  // a link is not followed
+  EXPECT_FALSE(key_in(store));  // a link is not followed
   fs::remove(path);
   std::ofstream(path, std::ios::binary) << std::string("\xff\xfe", 2);
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_FALSE(store.load());  // not UTF-8
-  EXPECT_FALSE(acc::file_secret_store(dir / "missing" / "deeper" / "x").load());
+  EXPECT_FALSE(key_in(store));  // not UTF-8
+  EXPECT_FALSE(key_in(acc::file_secret_store(dir / "missing" / "deeper" / "x")));
   // A folder in the way of the file's folder: the key is refused, not written elsewhere.
   std::ofstream(dir / "blocked") << "";
-  EXPECT_FALSE(acc::file_secret_store(dir / "blocked" / "key").store(u"k"));
+  EXPECT_FALSE(kept(acc::file_secret_store(dir / "blocked" / "key"), u"k"));
 }
 
 // A key file others may read, or that someone else owns, is not used.
 TEST_F(key_file_test, key_file_not_private_to_the_user_is_refused) {
   const fs::path path = dir / "penlark-desktop.key";
   acc::file_secret_store store(path);
-  ASSERT_TRUE(store.store(u"k-1"));
-  ASSERT_EQ(store.load(), u"k-1");
+  ASSERT_TRUE(kept(store, u"k-1"));
+  ASSERT_EQ(key_in(store), u"k-1");
   for (const unsigned extra : {0040u, 0004u, 0020u, 0002u}) {
     SCOPED_TRACE(extra);
     ASSERT_EQ(::chmod(path.c_str(), 0600 | extra), 0);
-    EXPECT_FALSE(store.load());
+    EXPECT_FALSE(key_in(store));
   }
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  EXPECT_EQ(store.load(), u"k-1");
+  EXPECT_EQ(key_in(store), u"k-1");
   if (::geteuid() != 0) GTEST_SKIP() << "another owner needs root";
   ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-  EXPECT_FALSE(store.load());
+  EXPECT_FALSE(key_in(store));
 }
 
 // A write cut short leaves a temporary copy of the key; the next save or erase removes ours
@@ -216,7 +219,7 @@ TEST_F(key_file_test, stale_temporary_files_are_removed) {
   acc::file_secret_store store(path);
   leave(kept);
   leave({"penlark-desktop.key.Ab3xZ9"});
-  ASSERT_TRUE(store.store(u"k-1"));
+  ASSERT_TRUE(test::kept(store, u"k-1"));
   strings with_key = kept;
   with_key.push_back("penlark-desktop.key");
   EXPECT_EQ(listing(), sorted(with_key));
@@ -241,28 +244,136 @@ TEST_F(key_file_test, default_path_follows_the_configuration_folder) {
 // neither receives them nor loses what it holds when the fake signs out. The real store is
 // only made here, never written, so no test touches a Secret Service of the user's.
 TEST(credential_stores, the_fake_cloud_keeps_its_credentials_away_from_the_real_store) {
+  virtual_event_loop loop;
   memory_settings_storage settings;
   settings.values = {{"user", "me@example.org"}, {"api_key", "<key-file>"}};
   const auto before = settings.values;
-  auto fake = acc::make_credential_store(true, settings);
+  auto fake = acc::make_credential_store(true, settings, loop.queue);
   ASSERT_TRUE(dynamic_cast<acc::memory_credential_store*>(fake.get()));
-  EXPECT_TRUE(fake->load().user.empty());
+  EXPECT_TRUE(loaded(*fake).user.empty());
   fake->save(u"demo@penlark.invalid", u"fixed-test-key");
-  EXPECT_EQ(fake->load().api_key, u"fixed-test-key");
+  EXPECT_EQ(loaded(*fake).api_key, u"fixed-test-key");
   fake->clear();
   EXPECT_EQ(settings.values, before);
   EXPECT_TRUE(dynamic_cast<acc::settings_credential_store*>(
-      acc::make_credential_store(false, settings).get()));
+      acc::make_credential_store(false, settings, loop.queue).get()));
+}
+
+// Polls the store on virtual time until `ready`, letting the bus carry the calls between
+// polls; the bound is a safety net, never a way to wait.
+template <typename Condition, typename Between>
+bool poll_until(virtual_event_loop& loop, Condition ready, Between between, int polls) {
+  for (int i = 0; i < polls && !ready(); ++i) {
+    loop.advance(std::chrono::milliseconds(10));
+    between();
+  }
+  return ready();
+}
+
+// Polls until the silent service has received one more call: fewer polls than the patience of
+// the stores below.
+bool poll_until_called(virtual_event_loop& loop, const silent_secret_service& service) {
+  const int calls = service.calls();
+  return poll_until(
+      loop, [&] { return service.calls() > calls; }, [&] { service.wait_for_a_call(); }, 150);
 }
 
 // Runs against a real Secret Service when the session has one (CI machines have none), under
 // an entry of its own that leaves the program's key alone.
 TEST(libsecret_store, round_trip_when_a_secret_service_answers) {
-  acc::libsecret_store store("penlark-tests");
-  if (!store.store(u"penlark-test-key")) GTEST_SKIP() << "no Secret Service answers";
-  EXPECT_EQ(store.load(), u"penlark-test-key");
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+  virtual_event_loop loop;
+  acc::libsecret_store store(loop.queue, "penlark-tests", std::chrono::hours(10));
+  // The answer comes over the bus in real time, which the virtual clock does not wait for.
+  const auto until = [&](auto ready) {
+    return poll_until(
+        loop, ready, [] { std::this_thread::yield(); }, 2'000'000);
+  };
+  std::optional<bool> stored;
+  store.store(u"penlark-test-key", [&](bool ok) { stored = ok; });
+  ASSERT_TRUE(until([&] { return stored.has_value(); }));
+  if (!*stored) GTEST_SKIP() << "no Secret Service answers";
+  std::optional<std::optional<wstring>> key;
+  store.load([&](const std::optional<wstring>& k) { key = k; });
+  ASSERT_TRUE(until([&] { return key.has_value(); }));
+  EXPECT_EQ(*key, u"penlark-test-key");
   store.erase();
-  EXPECT_FALSE(store.load());
+  key.reset();
+  store.load([&](const std::optional<wstring>& k) { key = k; });
+  ASSERT_TRUE(until([&] { return key.has_value(); }));
+  EXPECT_FALSE(*key);
+}
+
+// A Secret Service that never answers (a locked keyring waiting for its prompt, a hung
+// service) holds nobody: a save returns at once and, once the service has had its time, the
+// key is in the key file as when no service exists; the stored marker yields no key after
+// that time; a sign-out clears what is held here at once, and a save it outran writes
+// nothing afterwards.
+TEST(libsecret_store, a_service_that_never_answers_holds_nobody) {
+  silent_secret_service service;
+  if (!service.running()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+  // The calls of a blocking store would each wait for the bus's time-out, 25 s.
+  ::alarm(20);
+  char pattern[] = "/tmp/penlark-silent-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path key_path = dir / "penlark-desktop.key";
+  constexpr auto patience = std::chrono::milliseconds(2000);
+  virtual_event_loop loop;
+  memory_settings_storage settings;
+  auto make_store = [&] {
+    std::vector<std::unique_ptr<acc::secret_store>> stores;
+    stores.push_back(std::make_unique<acc::libsecret_store>(loop.queue, "penlark-tests", patience));
+    stores.push_back(std::make_unique<acc::file_secret_store>(key_path));
+    return std::make_unique<acc::settings_credential_store>(settings, std::move(stores));
+  };
+  auto file_key = [&] { return key_in(acc::file_secret_store(key_path)); };
+
+  {
+    SCOPED_TRACE("a save");
+    auto store = make_store();
+    store->save(u"ada@example.org", u"k-1");
+    EXPECT_EQ(settings.values.at("user"), "ada@example.org");
+    EXPECT_EQ(settings.values.at("api_key"), "") << "no store has the key yet";
+    ASSERT_TRUE(poll_until_called(loop, service));
+    EXPECT_FALSE(file_key());
+    loop.advance(patience);
+    EXPECT_EQ(settings.values.at("api_key"), "<key-file>");
+    EXPECT_EQ(file_key(), u"k-1");
+    // The service has had its chance in this run: the next save goes to the file at once.
+    store->save(u"ada@example.org", u"k-2");
+    EXPECT_EQ(file_key(), u"k-2");
+    EXPECT_EQ(loaded(*store).api_key, u"k-2");
+    store->clear();
+    EXPECT_FALSE(fs::exists(key_path));
+  }
+  {
+    SCOPED_TRACE("a sign-out while a save waits for the service");
+    auto store = make_store();
+    store->save(u"ada@example.org", u"k-3");
+    ASSERT_TRUE(poll_until_called(loop, service));
+    store->clear();
+    EXPECT_EQ(settings.values.at("user"), "");
+    EXPECT_EQ(settings.values.at("api_key"), "");
+    loop.advance(patience * 2);
+    EXPECT_FALSE(fs::exists(key_path)) << "the outrun save wrote the key after the sign-out";
+    EXPECT_EQ(settings.values.at("api_key"), "");
+  }
+  {
+    SCOPED_TRACE("a start with the key in the service");
+    auto store = make_store();
+    settings.values = {{"user", "ada@example.org"}, {"api_key", "<secret-service>"}};
+    std::optional<acc::stored_credentials> answer;
+    auto handle = store->load([&](const acc::stored_credentials& c) { answer = c; });
+    ASSERT_TRUE(poll_until_called(loop, service));
+    EXPECT_FALSE(answer);
+    loop.advance(patience);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->user, u"ada@example.org");
+    EXPECT_TRUE(answer->api_key.empty());
+  }
+  ::alarm(0);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,108 @@ TEST(user_settings_test, every_list_change_saves_the_whole_document_with_its_ver
   EXPECT_EQ(error, u"HTTP 500");
   EXPECT_EQ(f.settings.version(), 1);
   EXPECT_EQ(list.actions().size(), 2u);
+}
+
+// Holds every save until the test answers it, and tells which ones were given up.
+class held_settings_saver : public varnex::acc::user_settings_saver {
+ public:
+  struct save {
+    std::string document;
+    std::function<void(const varnex::async::async_result<void>&)> on_done;
+    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+  };
+
+  varnex::async::operation_handle save_user_settings(
+      const json& document,
+      const std::function<void(const varnex::async::async_result<void>&)>& on_done) override {
+    saves.push_back({document.dump(), on_done});
+    return varnex::async::operation_handle(new operation(saves.back().cancelled));
+  }
+
+  // Answers the oldest save still open.
+  void answer(const varnex::async::async_result<void>& result) {
+    save next = std::move(saves.at(answered++));
+    if (!*next.cancelled) next.on_done(result);
+  }
+  std::size_t open() const { return saves.size() - answered; }
+
+  std::vector<save> saves;
+  std::size_t answered = 0;
+
+ private:
+  class operation final : public varnex::async::abstract_async_operation {
+   public:
+    explicit operation(std::shared_ptr<bool> cancelled) : cancelled_(std::move(cancelled)) {}
+    void cancel() override { *cancelled_ = true; }
+    void release_operation() override { delete this; }
+
+   private:
+    std::shared_ptr<bool> cancelled_;
+  };
+};
+
+varnex::text_action_info named(const char16_t* name) {
+  varnex::text_action_info info;
+  info.name = name;
+  return info;
+}
+
+// One save of the settings at a time, so the service never stores an older list after a
+// newer one: changes made while a save is under way go together, with the list as it is
+// when that save ends, and each change hears of the save that carried it.
+TEST(user_settings_test, saves_go_one_at_a_time_with_the_latest_settings) {
+  held_settings_saver saver;
+  varnex::acc::user_settings settings{saver};
+  settings.load_from_json(json::parse(R"({"version": 1, "actions": []})"));
+  auto& list = settings.text_actions();
+  std::vector<std::string> done;
+  auto record = [&](std::string what) {
+    return [&done, what](const varnex::async::async_result<void>& r) {
+      done.push_back(what + (r.ok() ? " saved" : " failed"));
+    };
+  };
+  auto a = list.add_action(named(u"A"), record("A"));
+  auto b = list.add_action(named(u"B"), record("B"));
+  auto c = list.add_action(named(u"C"), record("C"));
+  ASSERT_EQ(saver.saves.size(), 1u) << "B and C wait for the save of A";
+  EXPECT_NE(saver.saves[0].document.find(R"("name":"A")"), std::string::npos);
+  EXPECT_EQ(saver.saves[0].document.find(R"("name":"B")"), std::string::npos);
+
+  // The caller of the save under way gives up: that save still runs to its end first.
+  a.reset();
+  EXPECT_FALSE(*saver.saves[0].cancelled);
+  EXPECT_EQ(saver.open(), 1u);
+  saver.answer(varnex::async::async_result<void>::success());
+  ASSERT_EQ(saver.saves.size(), 2u);
+  EXPECT_EQ(saver.saves[1].document, settings.to_json().dump());
+  EXPECT_TRUE(done.empty());
+  saver.answer(varnex::async::async_result<void>::success());
+  EXPECT_EQ(done, (std::vector<std::string>{"B saved", "C saved"}));
+  EXPECT_FALSE(list.are_actions_changed({named(u"A"), named(u"B"), named(u"C")}));
+  EXPECT_EQ(saver.open(), 0u);
+
+  // Two changes of one action that fail together are undone latest first: the action is as
+  // it was before both.
+  varnex::text_action* first = list.actions()[0].get();
+  auto d = list.add_action(named(u"D"), record("D"));
+  auto e = list.update_action(first, named(u"A2"), record("A2"));
+  auto f = list.update_action(first, named(u"A3"), record("A3"));
+  saver.answer(varnex::async::async_result<void>::success());
+  ASSERT_EQ(saver.open(), 1u);
+  EXPECT_NE(saver.saves.back().document.find(R"("name":"A3")"), std::string::npos);
+  saver.answer(varnex::async::async_result<void>::failure(u"HTTP 500"));
+  EXPECT_EQ(first->name(), u"A");
+  EXPECT_EQ(list.actions().size(), 4u);
+
+  // A waiting change whose caller gives up is not sent for; nothing else waits, so nothing
+  // more goes out.
+  done.clear();
+  auto g = list.delete_action(first, record("delete A"));
+  auto h = list.add_action(named(u"H"), record("H"));
+  h.reset();
+  saver.answer(varnex::async::async_result<void>::success());
+  EXPECT_EQ(done, (std::vector<std::string>{"delete A saved"}));
+  EXPECT_EQ(saver.open(), 0u);
 }
 
 }  // namespace

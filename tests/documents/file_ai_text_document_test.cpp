@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,10 +44,13 @@ TEST_F(file_document_save_test, WritesTheTextBackAsUtf8WithLineFeeds) {
     std::string written;
   };
   for (const row& r : {row{"a\r\nb", "a\nb"}, row{"a\nb\n", "a\nb\n"}, row{"", ""},
-                       row{"\xc3\xa9\r\n", "\xc3\xa9\n"}}) {
+                       row{"\xc3\xa9\r\n", "\xc3\xa9\n"},
+                       // A carriage return alone ends a line too, as in old Mac files.
+                       row{"a\rb\r", "a\nb\n"}, row{"a\r\r\nb\r\rc", "a\n\nb\n\nc"}}) {
     const fs::path p = folder.path() / "a.txt";
     varnex::test::write_bytes(p, r.bytes);
     auto& d = open(p);
+    EXPECT_EQ(d.text_doc().lines_size(), std::ranges::count(r.written, '\n') + 1u) << r.bytes;
     d.text_doc().insert({0, 0}, u"");  // no change: saving is still a write
     auto h = d.save(log.saving());
     EXPECT_EQ(varnex::test::read_bytes(p), r.written) << "written inside the call";

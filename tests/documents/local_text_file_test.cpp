@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -268,6 +269,102 @@ TEST_F(local_text_file_test, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(varnex::to_utf8(result.error()), "Can't write file " + p.string());
   EXPECT_EQ(read_bytes(p), "the old content");
   EXPECT_THAT(entries(), testing::ElementsAre("a.txt"));
+}
+
+// A named pipe or a device is neither waited on nor replaced: opening one fails at once, and a
+// save onto one (or through a link to one) writes nothing and leaves it what it was.
+TEST_F(local_text_file_test, PipesAndDevicesAreNotRegularFiles) {
+  // An open that waits for a writer ends the test instead of holding it for good.
+  ::alarm(60);
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  fs::create_symlink("pipe", dir / "to-pipe");
+  std::vector<fs::path> specials = {pipe};
+  // A device of our own, where we may make one, in place of the system's.
+  const fs::path device = dir / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) specials.push_back(device);
+
+  for (const fs::path& p : specials) {
+    auto read = varnex::read_local_file(p);
+    ASSERT_FALSE(read.ok()) << p;
+    EXPECT_EQ(varnex::to_utf8(read.error()), varnex::quoted_path(p) + " is not a regular file");
+  }
+  auto system_null = varnex::read_local_file("/dev/null");
+  ASSERT_FALSE(system_null.ok());
+  EXPECT_EQ(varnex::to_utf8(system_null.error()), "\"/dev/null\" is not a regular file");
+
+  specials.push_back(dir / "to-pipe");
+  for (const fs::path& p : specials) {
+    auto saved = varnex::write_local_file(p, "new");
+    ASSERT_FALSE(saved.ok()) << p;
+    EXPECT_EQ(varnex::to_utf8(saved.error()), p.string() + " is not a regular file");
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (specials.size() == 3) {
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "to-pipe"));
+  EXPECT_EQ(entries().size(), specials.size()) << "no temporary file is left";
+  ::alarm(0);
+}
+
+// The system's rule for links in shared sticky folders (such as its temporary folder): a link
+// there is followed only when it belongs to the user or to the folder's owner. Another user's
+// link planted there must not turn a save into a write over a file of ours.
+TEST_F(local_text_file_test, LinkPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root";
+  constexpr uid_t other = 4242;
+  const fs::path ours = dir / "private" / "notes.txt";
+  fs::create_directories(ours.parent_path());
+  struct row {
+    const char* name;
+    mode_t folder_mode;
+    uid_t folder_owner, link_owner;
+    bool followed;
+  };
+  const row rows[] = {
+      {"planted", 01777, 0, other, false},
+      {"the folder owner's", 01777, other, other, true},
+      {"ours in their folder", 01777, other, 0, true},
+      {"not sticky", 0777, 0, other, true},
+      {"sticky, not for all", 01775, 0, other, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_bytes(ours, "mine");
+    const fs::path shared = dir / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), r.folder_owner, r.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), r.folder_mode), 0);
+    const fs::path link = shared / "link.txt";
+    fs::create_symlink(ours, link);
+    ASSERT_EQ(::lchown(link.c_str(), r.link_owner, r.link_owner), 0);
+
+    auto saved = varnex::write_local_file(link, "theirs");
+    EXPECT_EQ(saved.ok(), r.followed) << varnex::to_utf8(saved.error());
+    EXPECT_EQ(read_bytes(ours), r.followed ? "theirs" : "mine");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (!r.followed) {
+      EXPECT_EQ(varnex::to_utf8(saved.error()),
+                "Can't open file " + link.string() + " for writing: the symbolic link " +
+                    link.string() + " is in a shared folder and belongs to another user");
+      EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
+  }
+  // The rule holds for every link of a chain, not only the first.
+  const fs::path shared = dir / "shared";
+  const fs::path own_link = dir / "own.txt";
+  fs::create_symlink(shared / "link.txt", own_link);
+  ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::lchown((shared / "link.txt").c_str(), other, other), 0);
+  write_bytes(ours, "mine");
+  EXPECT_FALSE(varnex::write_local_file(own_link, "theirs").ok());
+  EXPECT_EQ(read_bytes(ours), "mine");
 }
 
 }  // namespace
