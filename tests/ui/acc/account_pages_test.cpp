@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -320,21 +319,6 @@ TEST(account_pages, forgetting_passwords_empties_them_for_good) {
   EXPECT_TRUE(password->text().isEmpty()) << "undo must not bring the password back";
   EXPECT_EQ(page.email_field()->text(), "ada@example.org");
   EXPECT_FALSE(page.ok_button()->isEnabled());
-}
-
-TEST(account_pages, exit_link_and_texts_of_the_sign_in_page) {
-  login_page page;
-  QLabel* exit = label_with(page, ">Exit<");
-  ASSERT_NE(exit, nullptr);
-  EXPECT_NE(label_with(page, "Sign in to your account"), nullptr);
-  EXPECT_EQ(page.ok_button()->text(), "Sign In");
-  // Exit ends the event loop that runs the program.
-  QTimer::singleShot(0, exit, [exit] { follow_link(exit); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  guard.start(10000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 }  // namespace

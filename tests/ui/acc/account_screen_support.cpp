@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "event_wait.h"
 
@@ -34,6 +35,15 @@ QLabel* label_with(const QWidget& root, const QString& fragment) {
 
 void follow_link(QLabel* label, const QString& href) {
   emit label->linkActivated(href);
+}
+
+bool link_ends_the_event_loop(QLabel* label) {
+  QTimer::singleShot(0, label, [label] { follow_link(label); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(10000);
+  return QCoreApplication::exec() == 0;
 }
 
 std::vector<QMessageBox*> open_message_boxes() {

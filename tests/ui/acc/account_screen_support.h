@@ -29,6 +29,10 @@ QLabel* label_with(const QWidget& root, const QString& fragment);
 // Activates the label's link as a click on it does.
 void follow_link(QLabel* label, const QString& href = QStringLiteral("#"));
 
+// Runs the application's event loop, as the program does, and follows the label's link from
+// it: true when that ends the loop (with exit code 0) before a safety deadline.
+bool link_ends_the_event_loop(QLabel* label);
+
 // The message boxes open now, oldest first.
 std::vector<QMessageBox*> open_message_boxes();
 // Closes and deletes every open message box.

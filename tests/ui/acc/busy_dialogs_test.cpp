@@ -82,12 +82,7 @@ TEST(busy_dialogs, exit_on_the_loading_dialog_ends_the_event_loop) {
   d.show();
   QLabel* exit = label_with(*d.widget(), ">Exit<");
   ASSERT_NE(exit, nullptr);
-  QTimer::singleShot(0, exit, [exit] { follow_link(exit); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  guard.start(10000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(link_ends_the_event_loop(exit));
 }
 
 TEST(busy_dialogs, delete_later_keeps_them_until_the_event_loop_runs) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -288,6 +289,50 @@ TEST(ui_login_dialog, return_presses_the_visible_pages_default_button) {
 
   EXPECT_EQ(f.requests, (strings{"login ada@example.org pw", "register b@c Bea pw2 []",
                                  "recovery ada@example.org", "reset 123 new"}));
+}
+
+// The interface's receivers run while the page that sent the request is still enabled; the
+// page is disabled once they have returned.
+TEST(ui_login_dialog, requests_are_emitted_before_the_page_disables_itself) {
+  dialog_fixture f;
+  strings states;
+  auto note = [&](const char* name, QWidget* page) {
+    states.push_back(std::string(name) + (page->isEnabled() ? " enabled" : " disabled"));
+  };
+  f.dialog.login_requested.connect([&](auto&&...) { note("login", f.sign_in()); });
+  f.dialog.register_requested.connect([&](auto&&...) { note("register", f.sign_up()); });
+  f.dialog.password_recovery_requested.connect([&](auto&&...) { note("recovery", f.recovery()); });
+  f.dialog.password_reset_requested.connect([&](auto&&...) { note("reset", f.reset()); });
+
+  type_into(f.sign_in()->email_field(), "a");
+  type_into(f.sign_in()->password_field(), "b");
+  f.sign_in()->ok_button()->click();
+  for (QLineEdit* field : {f.sign_up()->email_field(), f.sign_up()->name_field(),
+                           f.sign_up()->password_field(), f.sign_up()->confirm_field()})
+    type_into(field, "c");
+  f.sign_up()->ok_button()->click();
+  type_into(f.recovery()->email_field(), "d");
+  f.recovery()->send_button()->click();
+  for (QLineEdit* field :
+       {f.reset()->code_field(), f.reset()->password_field(), f.reset()->confirm_field()})
+    type_into(field, "e");
+  f.reset()->reset_button()->click();
+
+  EXPECT_EQ(states,
+            (strings{"login enabled", "register enabled", "recovery enabled", "reset enabled"}));
+  for (QWidget* page : {static_cast<QWidget*>(f.sign_in()), static_cast<QWidget*>(f.sign_up()),
+                        static_cast<QWidget*>(f.recovery()), static_cast<QWidget*>(f.reset())})
+    EXPECT_FALSE(page->isEnabled());
+}
+
+// Exit on the sign-in page ends the event loop that runs the program, the dialog open.
+TEST(ui_login_dialog, exit_link_ends_the_event_loop) {
+  dialog_fixture f;
+  f.dialog.show();
+  QLabel* exit = label_with(*f.sign_in(), ">Exit<");
+  ASSERT_NE(exit, nullptr);
+  EXPECT_TRUE(link_ends_the_event_loop(exit));
+  EXPECT_TRUE(f.requests.empty());
 }
 
 TEST(ui_login_dialog, delete_later_destroys_the_dialog_on_the_event_loop) {
