@@ -335,6 +335,44 @@ TEST(ui_login_dialog, exit_link_ends_the_event_loop) {
   EXPECT_TRUE(f.requests.empty());
 }
 
+// Tab runs through each page's controls in the page's own order.
+TEST(ui_login_dialog, tab_order_of_each_page) {
+  dialog_fixture f;
+  ASSERT_TRUE(show_active(f.dialog.widget()));
+  auto tab_from = [](QWidget* first, std::size_t count) {
+    std::vector<QWidget*> order{first};
+    first->setFocus(Qt::TabFocusReason);
+    while (order.size() < count) {
+      press_key(QApplication::focusWidget(), Qt::Key_Tab);
+      order.push_back(QApplication::focusWidget());
+    }
+    return order;
+  };
+
+  type_into(f.sign_in()->email_field(), "a");
+  type_into(f.sign_in()->password_field(), "b");
+  EXPECT_EQ(tab_from(f.sign_in()->email_field(), 4),
+            (std::vector<QWidget*>{f.sign_in()->email_field(), f.sign_in()->password_field(),
+                                   f.sign_in()->ok_button(), f.sign_in()->google()}));
+
+  f.to_sign_up();
+  auto* up = f.sign_up();
+  for (QLineEdit* field :
+       {up->email_field(), up->name_field(), up->password_field(), up->confirm_field()})
+    type_into(field, "c");
+  EXPECT_EQ(tab_from(up->email_field(), 6),
+            (std::vector<QWidget*>{up->email_field(), up->name_field(), up->password_field(),
+                                   up->confirm_field(), up->ok_button(), up->google()}));
+
+  f.recover(true);
+  auto* reset = f.reset();
+  for (QLineEdit* field : {reset->code_field(), reset->password_field(), reset->confirm_field()})
+    type_into(field, "d");
+  EXPECT_EQ(tab_from(reset->code_field(), 4),
+            (std::vector<QWidget*>{reset->code_field(), reset->password_field(),
+                                   reset->confirm_field(), reset->reset_button()}));
+}
+
 TEST(ui_login_dialog, delete_later_destroys_the_dialog_on_the_event_loop) {
   auto* d = new ui_login_dialog;
   d->show();
