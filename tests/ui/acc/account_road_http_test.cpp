@@ -1,6 +1,7 @@
 // The sign-in road over real HTTP: the real account manager and screens, the REST cloud client
 // and its Qt back end, against a stand-in of the service on 127.0.0.1 that refuses a password,
-// fails with markup in its words, cannot be reached, accepts a password and then reports the e-mail unverified.
+// fails with markup in its words, cannot be reached, accepts a password and then reports the e-mail
+// unverified.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QLineEdit>
@@ -19,83 +20,12 @@
 #include "http/qt_http_client_impl.h"
 #include "http_test_server.h"
 #include "net/http_cloud_client.h"
-#include "ui/acc/account_dialogs.h"
+#include "screens_account_manager.h"
 #include "ui/acc/login_page.h"
-#include "ui/acc/ui_email_verification_dialog.h"
 #include "ui/acc/ui_login_dialog.h"
-#include "ui/ui_theme.h"
 
 namespace varnex::test {
 namespace {
-
-// The application's part: the real screens and the theme's message boxes.
-class http_account_manager : public acc::account_manager {
- public:
-  http_account_manager(async::event_queue& queue, net::cloud_client& client,
-                       settings_storage& settings, acc::credential_store& credentials)
-      : account_manager(queue, nullptr),
-        client_(client),
-        settings_(settings),
-        credentials_(credentials) {}
-  ~http_account_manager() override { cancel_operations(); }
-
-  using account_manager::start;
-
-  ui::acc::ui_login_dialog* login = nullptr;
-  ui::acc::ui_email_verification_dialog* verification = nullptr;
-  std::deque<std::pair<ui::dialog*, QPointer<QWidget>>> dialogs;
-
- protected:
-  acc::loading_dialog* create_loading_dialog() override {
-    return kept(ui::acc::show_loading_dialog());
-  }
-  acc::login_dialog* create_login_dialog() override {
-    auto* d = kept(ui::acc::show_login_dialog());
-    login = dynamic_cast<ui::acc::ui_login_dialog*>(d);
-    return d;
-  }
-  acc::email_verification_dialog* create_email_verification_dialog() override {
-    auto* d = kept(ui::acc::show_email_verification_dialog());
-    verification = dynamic_cast<ui::acc::ui_email_verification_dialog*>(d);
-    return d;
-  }
-  acc::logout_dialog* create_logout_dialog() override {
-    return kept(ui::acc::show_logout_dialog());
-  }
-  void display_error(const wstring& title, const wstring& message) override {
-    ui::ui_theme::theme_->show_critical(nullptr, QString::fromStdU16String(title),
-                                        QString::fromStdU16String(message));
-  }
-  void display_info(const wstring& title, const wstring& message) override {
-    ui::ui_theme::theme_->show_information(nullptr, QString::fromStdU16String(title),
-                                           QString::fromStdU16String(message));
-  }
-  net::cloud_client& cloud_client() override { return client_; }
-  settings_storage& sett_storage() override { return settings_; }
-  acc::credential_store& credentials() override { return credentials_; }
-  void clear_session() override {}
-
- private:
-  template <typename Interface>
-  Interface* kept(Interface* made) {
-    auto* d = dynamic_cast<ui::dialog*>(made);
-    dialogs.emplace_back(d, d->widget());
-    return made;
-  }
-
-  net::cloud_client& client_;
-  settings_storage& settings_;
-  acc::credential_store& credentials_;
-};
-
-std::string shown_message() {
-  const auto boxes = open_message_boxes();
-  if (boxes.size() != 1) return "<" + std::to_string(boxes.size()) + " boxes>";
-  EXPECT_EQ(boxes[0]->textFormat(), Qt::PlainText);
-  std::string text = boxes[0]->windowTitle().toStdString() + " | " + boxes[0]->text().toStdString();
-  close_message_boxes();
-  return text;
-}
 
 TEST(account_road_http, refused_failed_then_unverified_sign_in) {
   QTemporaryDir logs;
@@ -131,7 +61,8 @@ TEST(account_road_http, refused_failed_then_unverified_sign_in) {
   fake_secret_store* secret_service = nullptr;
   fake_secret_store* key_file = nullptr;
   auto credentials = credentials_with_two_stores(settings, secret_service, key_file);
-  auto manager = std::make_unique<http_account_manager>(loop.queue, cloud, settings, *credentials);
+  auto manager =
+      std::make_unique<screens_account_manager>(loop.queue, cloud, settings, *credentials);
   auto run_until = [&](auto condition) {
     return process_events_until([&] {
       loop.run_pending();
@@ -177,11 +108,7 @@ TEST(account_road_http, refused_failed_then_unverified_sign_in) {
   EXPECT_NE(server.requests()[1].body.find(password.toStdString()), std::string::npos)
       << "the password went to the service";
 
-  auto dialogs = manager->dialogs;
   manager.reset();
-  process_pending_events();
-  for (auto& [d, window] : dialogs)
-    if (window) delete d;
 
   // The failure was logged, and nothing of the password was.
   log::get_logger("http")->flush();

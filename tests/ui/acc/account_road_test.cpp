@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <memory>
@@ -14,7 +13,7 @@
 #include "account_screen_support.h"
 #include "account_test_support.h"
 #include "event_wait.h"
-#include "ui/acc/account_dialogs.h"
+#include "screens_account_manager.h"
 #include "ui/acc/google_button.h"
 #include "ui/acc/login_page.h"
 #include "ui/acc/password_recovery_page.h"
@@ -27,78 +26,6 @@ namespace varnex::test {
 namespace {
 
 using strings = std::vector<std::string>;
-
-// The application's part with the real screens: the dialogs come from the factories the
-// program uses, messages go to the theme's boxes.
-class screens_account_manager : public acc::account_manager {
- public:
-  screens_account_manager(async::event_queue& queue, net::cloud_client& client,
-                          settings_storage& settings, acc::credential_store& credentials)
-      : account_manager(queue, nullptr),
-        client_(client),
-        settings_(settings),
-        credentials_(credentials) {}
-  ~screens_account_manager() override { cancel_operations(); }
-
-  using account_manager::start;
-
-  // Every dialog made, for the test to delete what the manager leaves open.
-  std::vector<std::pair<ui::dialog*, QPointer<QWidget>>> dialogs;
-  ui::acc::ui_login_dialog* login = nullptr;
-  ui::acc::ui_email_verification_dialog* verification = nullptr;
-  strings made;
-  int completed_logins = 0;
-
- protected:
-  acc::loading_dialog* create_loading_dialog() override {
-    made.push_back("loading");
-    return kept(ui::acc::show_loading_dialog());
-  }
-  acc::login_dialog* create_login_dialog() override {
-    made.push_back("login");
-    auto* d = ui::acc::show_login_dialog();
-    login = dynamic_cast<ui::acc::ui_login_dialog*>(d);
-    return kept(d);
-  }
-  acc::email_verification_dialog* create_email_verification_dialog() override {
-    made.push_back("verification");
-    auto* d = ui::acc::show_email_verification_dialog();
-    verification = dynamic_cast<ui::acc::ui_email_verification_dialog*>(d);
-    return kept(d);
-  }
-  acc::logout_dialog* create_logout_dialog() override {
-    made.push_back("logout");
-    return kept(ui::acc::show_logout_dialog());
-  }
-  void display_error(const wstring& title, const wstring& message) override {
-    ui::ui_theme::theme_->show_critical(nullptr, QString::fromStdU16String(title),
-                                        QString::fromStdU16String(message));
-  }
-  void display_info(const wstring& title, const wstring& message) override {
-    ui::ui_theme::theme_->show_information(nullptr, QString::fromStdU16String(title),
-                                           QString::fromStdU16String(message));
-  }
-  void complete_login(const std::function<void()>& callback) override {
-    ++completed_logins;
-    account_manager::complete_login(callback);
-  }
-  net::cloud_client& cloud_client() override { return client_; }
-  settings_storage& sett_storage() override { return settings_; }
-  acc::credential_store& credentials() override { return credentials_; }
-  void clear_session() override {}
-
- private:
-  template <typename Interface>
-  Interface* kept(Interface* made) {
-    auto* d = dynamic_cast<ui::dialog*>(made);
-    dialogs.emplace_back(d, d->widget());
-    return made;
-  }
-
-  net::cloud_client& client_;
-  settings_storage& settings_;
-  acc::credential_store& credentials_;
-};
 
 struct road : ::testing::Test {
   virtual_event_loop loop;
@@ -113,12 +40,7 @@ struct road : ::testing::Test {
 
   ~road() override {
     close_message_boxes();
-    auto dialogs = manager->dialogs;
     manager.reset();
-    // Dialogs the manager ended go now; those still open belong to nobody and are deleted.
-    process_pending_events();
-    for (auto& [d, window] : dialogs)
-      if (window) delete d;
   }
 
   // Runs the service's answers and the window system's work until both are idle.
@@ -127,16 +49,6 @@ struct road : ::testing::Test {
       loop.run_pending();
       process_pending_events();
     }
-  }
-
-  std::string message() {
-    const auto boxes = open_message_boxes();
-    if (boxes.size() != 1) return "<" + std::to_string(boxes.size()) + " boxes>";
-    EXPECT_EQ(boxes[0]->textFormat(), Qt::PlainText);
-    const std::string shown =
-        boxes[0]->windowTitle().toStdString() + " | " + boxes[0]->text().toStdString();
-    close_message_boxes();
-    return shown;
   }
 
   ui::acc::login_page* sign_in_page() { return manager->login->sign_in_page(); }
@@ -159,7 +71,7 @@ TEST_F(road, refused_then_accepted_sign_in) {
   sign_in(" ada@example.org", "pw");
   EXPECT_FALSE(sign_in_page()->isEnabled());
   settle();
-  EXPECT_EQ(message(), "Login Failed | Login failed: <b>Service</b> down");
+  EXPECT_EQ(shown_message(), "Login Failed | Login failed: <b>Service</b> down");
   EXPECT_TRUE(sign_in_page()->isEnabled());
   EXPECT_EQ(client.calls_of("login").back().args,
             (nlohmann::json{{"email", " ada@example.org"}, {"password", "pw"}}));
@@ -167,7 +79,7 @@ TEST_F(road, refused_then_accepted_sign_in) {
   client.script("login", scripted_cloud_client::ok(std::optional<wstring>()));
   sign_in_page()->ok_button()->click();
   settle();
-  EXPECT_EQ(message(), "Login Error | Invalid user email or password.");
+  EXPECT_EQ(shown_message(), "Login Error | Invalid user email or password.");
   EXPECT_TRUE(sign_in_page()->isEnabled());
   EXPECT_TRUE(settings.values.empty());
 
@@ -193,7 +105,7 @@ TEST_F(road, recovery_reset_and_google_without_a_client) {
 
   press_key(dialog.sign_in_page()->google(), Qt::Key_Return);
   settle();
-  EXPECT_EQ(message(), "Google Login Failed | Google login is not available.");
+  EXPECT_EQ(shown_message(), "Google Login Failed | Google login is not available.");
   EXPECT_TRUE(dialog.sign_in_page()->isEnabled());
 
   follow_link(label_with(*dialog.sign_in_page(), "Forgot password?"), "#recovery");
@@ -202,7 +114,7 @@ TEST_F(road, recovery_reset_and_google_without_a_client) {
   type_into(dialog.recovery_page()->email_field(), "ada@example.org");
   dialog.recovery_page()->send_button()->click();
   settle();
-  EXPECT_EQ(message(),
+  EXPECT_EQ(shown_message(),
             "Password Recovery Failed | Could not send password recovery email: unknown "
             "<i>address</i>");
   EXPECT_EQ(dialog.pages()->currentWidget(), dialog.recovery_page());
@@ -222,7 +134,8 @@ TEST_F(road, recovery_reset_and_google_without_a_client) {
   type_into(dialog.reset_page()->confirm_field(), "new");
   dialog.reset_page()->reset_button()->click();
   settle();
-  EXPECT_EQ(message(), "Password Reset Failed | Recovery code has expired. Request a new code.");
+  EXPECT_EQ(shown_message(),
+            "Password Reset Failed | Recovery code has expired. Request a new code.");
   EXPECT_TRUE(dialog.reset_page()->isEnabled());
 
   client.script("reset_password",
@@ -252,13 +165,13 @@ TEST_F(road, verification_and_sign_out) {
   dialog.submit_button()->click();
   EXPECT_FALSE(dialog.widget()->isEnabled());
   settle();
-  EXPECT_EQ(message(), "Email Verification Failed | Email verification failed: wrong code");
+  EXPECT_EQ(shown_message(), "Email Verification Failed | Email verification failed: wrong code");
   EXPECT_TRUE(dialog.widget()->isEnabled());
 
   client.script("resend_verification_email", scripted_cloud_client::ok(true));
   follow_link(label_with(*dialog.widget(), "Resend"));
   settle();
-  EXPECT_TRUE(message().starts_with("Verification Email Sent | "));
+  EXPECT_TRUE(shown_message().starts_with("Verification Email Sent | "));
 
   bool gone = false;
   QObject::connect(dialog.widget(), &QObject::destroyed, [&] { gone = true; });

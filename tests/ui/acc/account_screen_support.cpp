@@ -1,5 +1,6 @@
 #include "account_screen_support.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -51,6 +52,16 @@ std::vector<QMessageBox*> open_message_boxes() {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) boxes.push_back(box);
   return boxes;
+}
+
+std::string shown_message() {
+  const auto boxes = open_message_boxes();
+  if (boxes.size() != 1) return "<" + std::to_string(boxes.size()) + " boxes>";
+  EXPECT_EQ(boxes[0]->textFormat(), Qt::PlainText);
+  const std::string text =
+      boxes[0]->windowTitle().toStdString() + " | " + boxes[0]->text().toStdString();
+  close_message_boxes();
+  return text;
 }
 
 void close_message_boxes() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 namespace varnex::test {
@@ -35,6 +36,9 @@ bool link_ends_the_event_loop(QLabel* label);
 
 // The message boxes open now, oldest first.
 std::vector<QMessageBox*> open_message_boxes();
+// The one message box open now as "title | text", which must show its text as plain text;
+// the box is then closed. Anything but one box gives a note of how many there were.
+std::string shown_message();
 // Closes and deletes every open message box.
 void close_message_boxes();
 
