@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QToolBar>
 
@@ -320,6 +322,74 @@ TEST_F(text_document_view_test, selected_text_has_newline_line_breaks) {
   EXPECT_EQ(view->selected_text(), u"");
   doc.set_pos_and_anchor({0, 1}, {1, 2});
   EXPECT_EQ(view->selected_text(), u"ne\ntw");
+}
+
+}  // namespace
+}  // namespace penlark_test
+
+namespace penlark_test {
+namespace {
+
+// The view as the user sees it, with the tooltip drawn where it floats; written to
+// $PENLARK_SCREENSHOT_DIR/editor_view.png when that is set, for a look by eye.
+TEST_F(text_document_view_test, renders_actions_results_tooltip_and_find_matches) {
+  load(u"A quiet harbour town wakes slowly.\n"
+       u"Fishing boats come back with the tide, and the market opens.\n"
+       u"\n"
+       u"The baker sells bread to the early walkers by the harbour wall.\n"
+       u"Gulls wait on the roofs for whatever falls from the carts.\n"
+       u"\n"
+       u"By noon the harbour is loud with voices and engines.\n");
+  make_view({1000, 560});
+  // A running action on the second line.
+  doc.set_pos_and_anchor({1, 0}, {1, 13});
+  doc.add_popup(std::make_unique<text_action>(doc.selection_range()));
+  // An insert result after the first paragraph of the second block.
+  doc.set_pos_move_anchor({4, 57});
+  tmvc::range inserted;
+  {
+    auto t = doc.begin_transaction();
+    inserted = t.insert_characters({4, 57}, std::u16string_view(u" A dog sleeps in the sun."));
+  }
+  doc.add_popup(std::make_unique<insert_action_result>(&doc, inserted, false));
+  // A rewrite of the last line.
+  const std::u16string old_text = u"By noon the harbour is loud with voices and engines.";
+  {
+    auto t = doc.begin_transaction();
+    t.erase_characters({{6, 0}, {6, 52}});
+    t.insert_characters({6, 0}, std::u16string_view(
+                                    u"At midday the harbour is noisy with voices and motors."));
+  }
+  doc.add_popup(rewrite_action_result::from_difference(&doc, {{6, 0}, {6, 54}}, old_text));
+  doc.find(u"harbour", {});
+  view->update_extra_selections();
+  auto* result = dynamic_cast<rewrite_action_result*>(doc.popups().back().get());
+  ASSERT_TRUE(result);
+  ASSERT_GE(result->rewrite_list().size(), 2u);
+  text_rewrite* shown = result->rewrite_list().front();
+  QCursor::setPos(view->viewport()->mapToGlobal(char_center(shown->highlight_range().start)) +
+                  QPoint(0, 8));
+  view->show_rewrite_tooltip(shown);
+  QCoreApplication::processEvents();
+
+  QPixmap picture = view->grab();
+  {
+    QPainter p(&picture);
+    auto* tip = view->rewrite_tooltip();
+    ASSERT_TRUE(tip);
+    p.drawPixmap(view->mapFromGlobal(tip->pos()), tip->grab());
+  }
+  EXPECT_EQ(picture.size(), view->size() * picture.devicePixelRatio());
+  // Every bar lies inside the viewport.
+  for (const auto& popup : doc.popups()) {
+    QWidget* bar = view->popup_widget(popup.get());
+    if (!bar) continue;
+    EXPECT_TRUE(view->viewport()->rect().contains(bar->geometry()));
+  }
+  const QByteArray dir = qgetenv("PENLARK_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(picture.save(QString::fromUtf8(dir) + "/editor_view.png"));
+  }
 }
 
 }  // namespace
