@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QWheelEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -69,6 +71,9 @@ text_document_view::text_document_view(text::text_document& document,
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   install_auto_hide_scrollbars(this);
+  // The side margins belong to the text, the scroll bar does not.
+  setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setCursor(Qt::ArrowCursor);
   QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
                    [this] { keep_last_line_reachable(); });
 
@@ -139,6 +144,48 @@ void text_document_view::keep_last_line_reachable() {
   extending_range_ = true;
   bar->setRange(bar->minimum(), last_line);
   extending_range_ = false;
+}
+
+// The side margins lie outside the viewport: a click, drag or wheel turn there acts on the
+// text beside it, as it would over the viewport's own edge.
+bool text_document_view::forward_from_side_margin(QEvent* event) {
+  const QRect area = viewport()->geometry();
+  const auto inside = [&](QPointF p) {
+    const QPoint clamped(std::clamp(int(p.x()), area.left(), area.right()), int(p.y()));
+    return QPointF(viewport()->mapFrom(this, clamped));
+  };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      // An event that the viewport passed on stands inside it; only the margins' own go back.
+      if (area.contains(e->position().toPoint())) return false;
+      QMouseEvent moved(e->type(), inside(e->position()), e->globalPosition(), e->button(),
+                        e->buttons(), e->modifiers(), e->pointingDevice());
+      QCoreApplication::sendEvent(viewport(), &moved);
+      event->setAccepted(moved.isAccepted());
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto* e = static_cast<QWheelEvent*>(event);
+      if (area.contains(e->position().toPoint())) return false;
+      QWheelEvent moved(inside(e->position()), e->globalPosition(), e->pixelDelta(),
+                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(),
+                        e->inverted(), e->source(), e->pointingDevice());
+      QCoreApplication::sendEvent(viewport(), &moved);
+      event->setAccepted(moved.isAccepted());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool text_document_view::event(QEvent* event) {
+  if (forward_from_side_margin(event)) return true;
+  return base::event(event);
 }
 
 void text_document_view::showEvent(QShowEvent* event) {

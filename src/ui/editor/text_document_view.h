@@ -88,6 +88,7 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   bool hide_timer_active() const { return hide_timer_->is_active(); }
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -103,6 +104,7 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   void on_position_changed();
   void on_error(const wstring& text);
   void keep_last_line_reachable();
+  bool forward_from_side_margin(QEvent* event);
 
   void on_viewport_mouse_move(QPoint p);
   void on_viewport_leave();

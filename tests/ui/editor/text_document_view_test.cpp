@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QPainter>
@@ -115,6 +116,36 @@ TEST_F(text_document_view_test, the_last_line_scrolls_up_to_the_top_and_the_top_
   f.setPointSize(f.pointSize() * 3);
   view->setFont(f);
   check_bottom("after a font change");
+}
+
+TEST_F(text_document_view_test, clicks_and_wheel_turns_in_the_side_margins_reach_the_text) {
+  std::u16string text;
+  for (int i = 0; i < 100; ++i) text += u"a line of text\n";
+  load(text);
+  make_view();
+  set_area_width(1200, 400);
+  ASSERT_GT(view->viewport()->x(), 100);
+  const int y = view->viewport()->y() + view->cursorRect(cursor_at({2, 0})).center().y();
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &e);
+  };
+  // Left of the column: the start of the line beside the click.
+  send(QEvent::MouseButtonPress, {20, y}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {20, y}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(doc.pos(), (position{2, 0}));
+  // Right of it: the line's end.
+  const int right = view->viewport()->geometry().right() + 20;
+  send(QEvent::MouseButtonPress, {right, y}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {right, y}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(doc.pos(), (position{2, 14}));
+
+  QWheelEvent wheel(QPointF(20, y), view->mapToGlobal(QPointF(20, y)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view.get(), &wheel);
+  EXPECT_GT(view->verticalScrollBar()->value(), 0);
 }
 
 std::string color_of(const QTextEdit::ExtraSelection& s) {
@@ -271,6 +302,13 @@ TEST_F(text_document_view_test, a_running_action_takes_the_selection_away_and_ty
   EXPECT_EQ(doc.plain_text(), u"keep thesex words\nsecond");
   key(Qt::Key_Backspace);
   EXPECT_EQ(doc.plain_text(), u"keep these words\nsecond");
+  // With nothing selected, Cut and Delete each take the character after the caret, outside
+  // the action's text.
+  const QKeyCombination cut = QKeySequence::keyBindings(QKeySequence::Cut).front()[0];
+  key(cut.key(), {}, cut.keyboardModifiers());
+  EXPECT_EQ(doc.plain_text(), u"keep thesewords\nsecond");
+  key(Qt::Key_Delete);
+  EXPECT_EQ(doc.plain_text(), u"keep theseords\nsecond");
   // The action is still running over its text.
   ASSERT_EQ(doc.popups().size(), 1u);
   EXPECT_EQ(doc.popups().front().get(), action);
