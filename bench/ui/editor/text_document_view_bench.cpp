@@ -82,9 +82,8 @@ void type_and_erase(benchmark::State& state, QWidget* target) {
     QCoreApplication::processEvents();
   }
   state.SetItemsProcessed(state.iterations() * 2);
-  state.counters["per_keystroke"] =
-      benchmark::Counter(double(state.iterations() * 2),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_keystroke"] = benchmark::Counter(
+      double(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 struct shown_view {
@@ -140,7 +139,8 @@ struct rewritten_view {
   rewritten_view() {
     std::u16string text;
     for (int line = 0; line < 500; ++line) {
-      for (int w = 0; w < 10; ++w) text += w ? u" word" : u"word";
+      for (int w = 0; w < 10; ++w)
+        text += w ? u" word" : u"word";
       text += u"\n";
     }
     doc.set_plain_text(text);
@@ -151,8 +151,8 @@ struct rewritten_view {
   }
 
   rewrite_action_result* add_result() {
-    auto result = std::make_unique<rewrite_action_result>(
-        &doc, tmvc::range{{0, 0}, {500, 0}}, std::u16string());
+    auto result = std::make_unique<rewrite_action_result>(&doc, tmvc::range{{0, 0}, {500, 0}},
+                                                          std::u16string());
     for (std::uint64_t line = 0; line < 500; ++line)
       for (std::uint64_t w = 0; w < 10; ++w)
         result->add_rewrite({{line, w * 5}, {line, w * 5 + 4}}, u"term", u"word");
@@ -171,7 +171,8 @@ void BM_pointer_sweep_over_rewrites(benchmark::State& state) {
   std::vector<QPoint> points;
   const QRect area = v.view->viewport()->rect();
   for (int y = area.top(); y < area.bottom(); y += 7)
-    for (int x = area.left(); x < area.right(); x += 13) points.emplace_back(x, y);
+    for (int x = area.left(); x < area.right(); x += 13)
+      points.emplace_back(x, y);
   std::size_t i = 0;
   int found = 0;
   for (auto _ : state) {

@@ -14,8 +14,8 @@ using document_view_impl =
     native::text_view_impl<QTextEdit, varnex::text::text_document, varnex::text::text_document,
                            varnex::text::text_document>;
 using plain_document_view_impl =
-    native::text_view_impl<QPlainTextEdit, varnex::text::text_document,
-                           varnex::text::text_document, varnex::text::text_document>;
+    native::text_view_impl<QPlainTextEdit, varnex::text::text_document, varnex::text::text_document,
+                           varnex::text::text_document>;
 
 }  // namespace tmvc::qt
 

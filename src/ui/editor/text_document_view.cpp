@@ -3,13 +3,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QWheelEvent>
-#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -172,8 +172,8 @@ bool text_document_view::forward_from_side_margin(QEvent* event) {
       auto* e = static_cast<QWheelEvent*>(event);
       if (area.contains(e->position().toPoint())) return false;
       QWheelEvent moved(inside(e->position()), e->globalPosition(), e->pixelDelta(),
-                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(),
-                        e->inverted(), e->source(), e->pointingDevice());
+                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted(),
+                        e->source(), e->pointingDevice());
       QCoreApplication::sendEvent(viewport(), &moved);
       event->setAccepted(moved.isAccepted());
       return true;

@@ -30,7 +30,8 @@ bool contains(const tmvc::range& r, tmvc::position p) {
 // of the line height counts as the line break's own.
 std::optional<QRect> text_document_view::char_box(QPoint p) const {
   QTextCursor d = cursorForPosition(p);
-  if (p.x() < cursorRect(d).left() && !d.atBlockStart()) d.movePosition(QTextCursor::PreviousCharacter);
+  if (p.x() < cursorRect(d).left() && !d.atBlockStart())
+    d.movePosition(QTextCursor::PreviousCharacter);
   const QRect r = cursorRect(d);
   if (d.atEnd()) return r;
   QTextCursor e = d;
@@ -45,7 +46,8 @@ std::optional<QRect> text_document_view::char_box(QPoint p) const {
 
 text::text_rewrite* text_document_view::rewrite_at(QPoint p) const {
   QTextCursor c = cursorForPosition(p);
-  if (p.x() < cursorRect(c).left() && !c.atBlockStart()) c.movePosition(QTextCursor::PreviousCharacter);
+  if (p.x() < cursorRect(c).left() && !c.atBlockStart())
+    c.movePosition(QTextCursor::PreviousCharacter);
   const tmvc::position at{static_cast<std::uint64_t>(c.blockNumber()),
                           static_cast<std::uint64_t>(c.positionInBlock())};
 

@@ -36,8 +36,9 @@ text_rewrite_widget::text_rewrite_widget(QWidget* parent, text::text_rewrite* re
   setBackgroundRole(QPalette::Window);
   setObjectName("text_rewrite_widget");
   // By name, so that the border does not reach the text area.
-  setStyleSheet("#text_rewrite_widget { background-color: palette(window); border: 1px solid "
-                "#CCCCCC; }");
+  setStyleSheet(
+      "#text_rewrite_widget { background-color: palette(window); border: 1px solid "
+      "#CCCCCC; }");
   setCursor(Qt::ArrowCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
@@ -54,8 +55,8 @@ text_rewrite_widget::text_rewrite_widget(QWidget* parent, text::text_rewrite* re
 
   QTextCharFormat format;
   const bool removed = !rewrite_->old_text().empty();
-  const QString text = QString::fromStdU16String(removed ? rewrite_->old_text()
-                                                         : rewrite_->new_text());
+  const QString text =
+      QString::fromStdU16String(removed ? rewrite_->old_text() : rewrite_->new_text());
   if (removed) {
     format.setForeground(QBrush(erased_text_color));
     format.setFontStrikeOut(true);

@@ -33,8 +33,7 @@ class qt_view_timer : public view_timer {
 
 }  // namespace
 
-std::unique_ptr<view_timer> make_qt_view_timer(QObject* parent,
-                                               std::function<void()> on_timeout) {
+std::unique_ptr<view_timer> make_qt_view_timer(QObject* parent, std::function<void()> on_timeout) {
   return std::make_unique<qt_view_timer>(parent, std::move(on_timeout));
 }
 

@@ -150,7 +150,8 @@ class editor_fixture : public ::testing::Test {
   rewrite_action_result* add_rewrite_result(range whole, std::u16string old_text,
                                             const std::vector<fragment>& fragments) {
     auto result = std::make_unique<rewrite_action_result>(&doc, whole, std::move(old_text));
-    for (const fragment& f : fragments) result->add_rewrite(f.r, f.old_text, f.new_text);
+    for (const fragment& f : fragments)
+      result->add_rewrite(f.r, f.old_text, f.new_text);
     rewrite_action_result* raw = result.get();
     doc.add_popup(std::move(result));
     return raw;

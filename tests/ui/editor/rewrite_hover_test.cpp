@@ -32,9 +32,9 @@ class rewrite_hover : public editor_fixture {
   void make_rewrites() {
     load(u"alpha beta gamma delta\nsecond line");
     make_view();
-    result = add_rewrite_result({{0, 0}, {0, 22}}, u"alpha b g delta",
-                                {{{{0, 6}, {0, 10}}, u"b", u"beta"},
-                                 {{{0, 11}, {0, 16}}, u"g", u"gamma"}});
+    result = add_rewrite_result(
+        {{0, 0}, {0, 22}}, u"alpha b g delta",
+        {{{{0, 6}, {0, 10}}, u"b", u"beta"}, {{{0, 11}, {0, 16}}, u"g", u"gamma"}});
     beta = result->rewrite_list()[0];
     gamma = result->rewrite_list()[1];
   }
@@ -129,7 +129,8 @@ TEST_F(rewrite_hover, the_line_break_counts_a_quarter_line_past_the_line_end) {
   load(u"first words\nnext line");
   make_view();
   add_rewrite_result({{0, 6}, {1, 0}}, u"", {{{{0, 6}, {1, 0}}, u"", u"words\n"}});
-  text_rewrite* words = dynamic_cast<rewrite_action_result*>(doc.popups()[0].get())->rewrite_list()[0];
+  text_rewrite* words =
+      dynamic_cast<rewrite_action_result*>(doc.popups()[0].get())->rewrite_list()[0];
   const QRect end = view->cursorRect(cursor_at({0, 11}));
   const int h = end.bottom() - end.top() + 1;
   const int y = end.center().y();
@@ -170,9 +171,11 @@ TEST(rewrite_tooltip_placement, next_to_the_pointer_and_kept_on_the_screen) {
       {"below it near the top", {400, 150}, {200, 100}, screen, {400, 150}},
       {"left of it near the right", {850, 400}, {200, 100}, screen, {650, 300}},
       {"top right corner", {850, 120}, {200, 100}, screen, {650, 120}},
-      {"kept off the bottom when taller than the room", {400, 650}, {200, 580}, screen,
-       {400, 119}},
-      {"kept inside the left edge when wider than the room", {150, 400}, {780, 100}, screen,
+      {"kept off the bottom when taller than the room", {400, 650}, {200, 580}, screen, {400, 119}},
+      {"kept inside the left edge when wider than the room",
+       {150, 400},
+       {780, 100},
+       screen,
        {100, 300}},
       {"no screen: as asked", {5, 5}, {200, 100}, std::nullopt, {5, -95}},
   };

@@ -4,13 +4,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
-#include <QWheelEvent>
-#include <QScrollBar>
-#include <QTextLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <string>
 
@@ -60,8 +60,8 @@ TEST_F(text_document_view_test, margins_by_width_after_a_resize_and_a_font_chang
   load(std::u16string(3000, u'w'));
   make_view({1000, 500});
   const std::vector<margin_case> cases = {
-      {799, 50, 50, 50}, {800, 50, 50, 50}, {899, 99, 100, 50},
-      {900, 100, 100, 100}, {901, 100, 101, 100}, {1300, 300, 300, 100}, {300, 50, 50, 50}};
+      {799, 50, 50, 50},    {800, 50, 50, 50},     {899, 99, 100, 50}, {900, 100, 100, 100},
+      {901, 100, 101, 100}, {1300, 300, 300, 100}, {300, 50, 50, 50}};
   for (bool large_font : {false, true}) {
     if (large_font) {
       QFont f = view->font();
@@ -83,9 +83,11 @@ TEST_F(text_document_view_test, margins_by_width_after_a_resize_and_a_font_chang
   }
 }
 
-TEST_F(text_document_view_test, the_last_line_scrolls_up_to_the_top_and_the_top_margin_scrolls_away) {
+TEST_F(text_document_view_test,
+       the_last_line_scrolls_up_to_the_top_and_the_top_margin_scrolls_away) {
   std::u16string text;
-  for (int i = 0; i < 200; ++i) text += u"line\n";
+  for (int i = 0; i < 200; ++i)
+    text += u"line\n";
   text += u"last";
   load(text);
   make_view({900, 400});
@@ -120,7 +122,8 @@ TEST_F(text_document_view_test, the_last_line_scrolls_up_to_the_top_and_the_top_
 
 TEST_F(text_document_view_test, clicks_and_wheel_turns_in_the_side_margins_reach_the_text) {
   std::u16string text;
-  for (int i = 0; i < 100; ++i) text += u"a line of text\n";
+  for (int i = 0; i < 100; ++i)
+    text += u"a line of text\n";
   load(text);
   make_view();
   set_area_width(1200, 400);
@@ -216,7 +219,8 @@ TEST_F(text_document_view_test, find_matches_are_highlighted_up_to_999) {
   for (int n : {999, 1000}) {
     SCOPED_TRACE(n);
     std::u16string text;
-    for (int i = 0; i < n; ++i) text += u"ab ";
+    for (int i = 0; i < n; ++i)
+      text += u"ab ";
     load(text);
     make_view();
     doc.find(u"ab", {});
@@ -238,8 +242,7 @@ TEST_F(text_document_view_test, find_matches_are_highlighted_up_to_999) {
 // character.
 void expect_bar_above(text_document_view& view, QWidget* bar, position start) {
   QTextCursor c(view.document());
-  c.setPosition(view.document()->findBlockByNumber(int(start.line)).position() +
-                int(start.column));
+  c.setPosition(view.document()->findBlockByNumber(int(start.line)).position() + int(start.column));
   const QRect r = view.cursorRect(c);
   EXPECT_EQ(bar->parentWidget(), view.viewport());
   EXPECT_EQ(bar->x(), r.left());
@@ -248,14 +251,16 @@ void expect_bar_above(text_document_view& view, QWidget* bar, position start) {
 
 TEST_F(text_document_view_test, bars_float_above_their_text_after_scrolling_and_resizing) {
   std::u16string text;
-  for (int i = 0; i < 60; ++i) text += u"some words on a line\n";
+  for (int i = 0; i < 60; ++i)
+    text += u"some words on a line\n";
   load(text);
   make_view({900, 400});
   QFont large = view->font();
   large.setPointSize(40);
   view->setFont(large);
   doc.add_popup(std::make_unique<insert_action_result>(&doc, range{{3, 5}, {3, 10}}, false));
-  auto* result = add_rewrite_result({{8, 0}, {8, 4}}, u"any", {{{{8, 0}, {8, 4}}, u"any", u"some"}});
+  auto* result =
+      add_rewrite_result({{8, 0}, {8, 4}}, u"any", {{{{8, 0}, {8, 4}}, u"any", u"some"}});
   QWidget* insert_bar = view->popup_widget(doc.popups().front().get());
   QWidget* rewrite_bar = view->popup_widget(result);
   ASSERT_TRUE(insert_bar && rewrite_bar);
@@ -283,7 +288,8 @@ TEST_F(text_document_view_test, bars_float_above_their_text_after_scrolling_and_
   expect_bar_above(*view, insert_bar, {4, 5});
 }
 
-TEST_F(text_document_view_test, a_running_action_takes_the_selection_away_and_typing_keeps_the_text) {
+TEST_F(text_document_view_test,
+       a_running_action_takes_the_selection_away_and_typing_keeps_the_text) {
   load(u"keep these words\nsecond");
   make_view();
   doc.set_pos_and_anchor({0, 5}, {0, 10});
@@ -325,8 +331,7 @@ TEST_F(text_document_view_test, a_running_action_takes_the_selection_away_and_ty
 TEST_F(text_document_view_test, clicking_a_bar_button_ends_its_result_and_the_bar) {
   load(u"old text and more");
   make_view();
-  add_rewrite_result({{0, 0}, {0, 8}}, u"new text",
-                     {{{{0, 0}, {0, 3}}, u"new", u"old"}});
+  add_rewrite_result({{0, 0}, {0, 8}}, u"new text", {{{{0, 0}, {0, 3}}, u"new", u"old"}});
   doc.add_popup(std::make_unique<insert_action_result>(&doc, range{{0, 13}, {0, 17}}, false));
   QPointer<QWidget> rewrite_bar = view->popup_widget(doc.popups()[0].get());
   QPointer<QWidget> insert_bar = view->popup_widget(doc.popups()[1].get());
@@ -371,13 +376,14 @@ namespace {
 // The view as the user sees it, with the tooltip drawn where it floats; written to
 // $PENLARK_SCREENSHOT_DIR/editor_view.png when that is set, for a look by eye.
 TEST_F(text_document_view_test, renders_actions_results_tooltip_and_find_matches) {
-  load(u"A quiet harbour town wakes slowly.\n"
-       u"Fishing boats come back with the tide, and the market opens.\n"
-       u"\n"
-       u"The baker sells bread to the early walkers by the harbour wall.\n"
-       u"Gulls wait on the roofs for whatever falls from the carts.\n"
-       u"\n"
-       u"By noon the harbour is loud with voices and engines.\n");
+  load(
+      u"A quiet harbour town wakes slowly.\n"
+      u"Fishing boats come back with the tide, and the market opens.\n"
+      u"\n"
+      u"The baker sells bread to the early walkers by the harbour wall.\n"
+      u"Gulls wait on the roofs for whatever falls from the carts.\n"
+      u"\n"
+      u"By noon the harbour is loud with voices and engines.\n");
   make_view({1000, 560});
   // A running action on the second line.
   doc.set_pos_and_anchor({1, 0}, {1, 13});
@@ -395,8 +401,8 @@ TEST_F(text_document_view_test, renders_actions_results_tooltip_and_find_matches
   {
     auto t = doc.begin_transaction();
     t.erase_characters({{6, 0}, {6, 52}});
-    t.insert_characters({6, 0}, std::u16string_view(
-                                    u"At midday the harbour is noisy with voices and motors."));
+    t.insert_characters(
+        {6, 0}, std::u16string_view(u"At midday the harbour is noisy with voices and motors."));
   }
   doc.add_popup(rewrite_action_result::from_difference(&doc, {{6, 0}, {6, 54}}, old_text));
   doc.find(u"harbour", {});

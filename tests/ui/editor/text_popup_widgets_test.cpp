@@ -87,8 +87,8 @@ TEST(text_popup_widgets, buttons_emit_the_bar_signals) {
   inserted.toolbar()->actions()[1]->trigger();
   rewritten.toolbar()->actions()[1]->trigger();
   rewritten.toolbar()->actions()[0]->trigger();
-  EXPECT_EQ(seen, (std::vector<std::string>{"cancel", "accept", "reject", "reject all",
-                                            "accept all"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"cancel", "accept", "reject", "reject all", "accept all"}));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ class text_rewrite_widget_test : public ::testing::Test {
 
   std::unique_ptr<text_rewrite_widget> make(std::u16string old_text, std::u16string new_text,
                                             int width = 800) {
-    text_rewrite* r = result.add_rewrite({{0, 0}, {0, 0}}, std::move(old_text),
-                                         std::move(new_text));
+    text_rewrite* r =
+        result.add_rewrite({{0, 0}, {0, 0}}, std::move(old_text), std::move(new_text));
     return std::make_unique<text_rewrite_widget>(&parent, r, parent.font(), width);
   }
 
@@ -73,15 +73,15 @@ TEST_F(text_rewrite_widget_test, a_tooltip_window_with_visible_line_breaks_and_t
   EXPECT_EQ(w->objectName(), "text_rewrite_widget");
   QTextDocument* d = w->text_edit()->document();
   EXPECT_EQ(d->blockCount(), 2);
-  EXPECT_TRUE(d->defaultTextOption().flags().testFlag(
-      QTextOption::ShowLineAndParagraphSeparators));
+  EXPECT_TRUE(d->defaultTextOption().flags().testFlag(QTextOption::ShowLineAndParagraphSeparators));
   const QTextFrameFormat frame = d->rootFrame()->frameFormat();
   EXPECT_EQ(frame.leftMargin(), 10);
   EXPECT_EQ(frame.topMargin(), 10);
   EXPECT_EQ(frame.rightMargin(), 10);
   EXPECT_EQ(frame.bottomMargin(), 0);
   std::vector<std::string> tips;
-  for (QAction* a : w->toolbar()->actions()) tips.push_back(a->text().toStdString());
+  for (QAction* a : w->toolbar()->actions())
+    tips.push_back(a->text().toStdString());
   EXPECT_EQ(tips, (std::vector<std::string>{"Accept", "Reject"}));
   EXPECT_GE(w->toolbar()->minimumWidth(), w->toolbar()->sizeHint().width());
 }
@@ -96,7 +96,8 @@ TEST_F(text_rewrite_widget_test, sized_to_its_text_up_to_800_by_200_with_a_scrol
   EXPECT_GE(short_one->width(), short_one->toolbar()->sizeHint().width());
 
   std::u16string paragraph;
-  for (int i = 0; i < 8; ++i) paragraph += u"a long removed passage of words ";
+  for (int i = 0; i < 8; ++i)
+    paragraph += u"a long removed passage of words ";
   // It wraps within the widest text.
   auto wide = make(paragraph, u"");
   EXPECT_LE(wide->text_edit()->width(), 800);
@@ -105,7 +106,8 @@ TEST_F(text_rewrite_widget_test, sized_to_its_text_up_to_800_by_200_with_a_scrol
   EXPECT_LT(wide->text_edit()->height(), 200);
 
   std::u16string passage;
-  for (int i = 0; i < 10; ++i) passage += paragraph;
+  for (int i = 0; i < 10; ++i)
+    passage += paragraph;
   auto tall = make(passage, u"");
   const int bar = tall->text_edit()->verticalScrollBar()->sizeHint().width();
   EXPECT_EQ(tall->text_edit()->height(), 200);
