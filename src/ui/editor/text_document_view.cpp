@@ -125,7 +125,7 @@ void text_document_view::update_content_margins() {
   if (wanted == current_margins()) return;
   // The plain layout knows one margin on all sides: it is the top margin, which scrolls with
   // the first line, and the viewport's own margins make up the rest of each side.
-  document()->setDocumentMargin(wanted.top);
+  if (document()->documentMargin() != wanted.top) document()->setDocumentMargin(wanted.top);
   setViewportMargins(wanted.left - wanted.top, 0, wanted.right - wanted.top, 0);
   viewport()->update();
 }
@@ -146,27 +146,40 @@ void text_document_view::keep_last_line_reachable() {
   extending_range_ = false;
 }
 
-// The side margins lie outside the viewport: a click, drag or wheel turn there acts on the
-// text beside it, as it would over the viewport's own edge.
+// The side margins lie outside the viewport: a click or wheel turn there acts on the text
+// beside it, as it would over the viewport's own edge, and a drag started there goes on in the
+// text. A hover there is beside the text and stays out of the viewport.
 bool text_document_view::forward_from_side_margin(QEvent* event) {
+  // What the viewport passes back up is its own, never forwarded again.
+  if (forwarding_) return false;
   const QRect area = viewport()->geometry();
   const auto inside = [&](QPointF p) {
     const QPoint clamped(std::clamp(int(p.x()), area.left(), area.right()), int(p.y()));
     return QPointF(viewport()->mapFrom(this, clamped));
   };
+  const auto forward = [&](QEvent& moved) {
+    forwarding_ = true;
+    QCoreApplication::sendEvent(viewport(), &moved);
+    forwarding_ = false;
+    event->setAccepted(moved.isAccepted());
+    return true;
+  };
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(event);
-      // An event that the viewport passed on stands inside it; only the margins' own go back.
-      if (area.contains(e->position().toPoint())) return false;
+      const bool in_margin = !area.contains(e->position().toPoint());
+      const bool press =
+          e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+      if (press ? !in_margin : !margin_press_) return false;
+      if (press) margin_press_ = true;
+      if (e->type() == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton)
+        margin_press_ = false;
       QMouseEvent moved(e->type(), inside(e->position()), e->globalPosition(), e->button(),
                         e->buttons(), e->modifiers(), e->pointingDevice());
-      QCoreApplication::sendEvent(viewport(), &moved);
-      event->setAccepted(moved.isAccepted());
-      return true;
+      return forward(moved);
     }
     case QEvent::Wheel: {
       auto* e = static_cast<QWheelEvent*>(event);
@@ -174,9 +187,7 @@ bool text_document_view::forward_from_side_margin(QEvent* event) {
       QWheelEvent moved(inside(e->position()), e->globalPosition(), e->pixelDelta(),
                         e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted(),
                         e->source(), e->pointingDevice());
-      QCoreApplication::sendEvent(viewport(), &moved);
-      event->setAccepted(moved.isAccepted());
-      return true;
+      return forward(moved);
     }
     default:
       return false;
@@ -262,6 +273,8 @@ text_popup_widget* text_document_view::popup_widget(text::text_popup* popup) con
 }
 
 void text_document_view::on_popup_added(text::text_popup* popup) {
+  // A popup announced again keeps the bar it has.
+  if (popup_widgets_.contains(popup)) return update_extra_selections();
   text_popup_widget* widget = nullptr;
   if (auto* action = dynamic_cast<text::text_action*>(popup)) {
     // The action works on the selected text: the selection goes in the document itself, so
@@ -283,7 +296,7 @@ void text_document_view::on_popup_added(text::text_popup* popup) {
   } else {
     return;
   }
-  widget = popup_widgets_.emplace(popup, widget).first->second;
+  popup_widgets_.emplace(popup, widget);
   widget->setFixedSize(widget->sizeHint());
   widget->show();
   update_popup_widget_pos(popup->highlight_range(), widget);

@@ -125,6 +125,8 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   std::unique_ptr<view_timer> show_timer_;
   std::unique_ptr<view_timer> hide_timer_;
   bool extending_range_ = false;
+  bool forwarding_ = false;
+  bool margin_press_ = false;
   boost::signals2::scoped_connection popup_added_;
   boost::signals2::scoped_connection popup_removed_;
   boost::signals2::scoped_connection text_changed_;

@@ -145,6 +145,20 @@ TEST_F(text_document_view_test, clicks_and_wheel_turns_in_the_side_margins_reach
   send(QEvent::MouseButtonRelease, {right, y}, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(doc.pos(), (position{2, 14}));
 
+  // A drag from the margin into the text selects.
+  const QPoint word =
+      view->viewport()->mapTo(view.get(), view->cursorRect(cursor_at({3, 6})).center());
+  send(QEvent::MouseButtonPress, {20, y}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, word, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, word, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(doc.anchor_pos(), (position{2, 0}));
+  EXPECT_EQ(doc.pos(), (position{3, 6}));
+  // A hover in the margin is not over the text.
+  doc.set_pos_move_anchor({0, 0});
+  send(QEvent::MouseMove, {20, y}, Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonRelease, {20, y}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(doc.pos(), (position{0, 0}));
+
   QWheelEvent wheel(QPointF(20, y), view->mapToGlobal(QPointF(20, y)), QPoint(), QPoint(0, -120),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(view.get(), &wheel);
