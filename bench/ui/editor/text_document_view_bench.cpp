@@ -10,6 +10,8 @@
 //   under 1 ms a move (BM_pointer_sweep_over_rewrites);
 // - Accept all on 5,000 pieces, one rebuild of the highlights, under 100 ms
 //   (BM_accept_all_rewrites; the "text_changed" counter is the number of rebuilds asked for).
+//   For comparison, not a budget: the same on the document with no view
+//   (BM_accept_all_rewrites_no_view), the part that the view does not add.
 
 #include <benchmark/benchmark.h>
 
@@ -203,6 +205,18 @@ void BM_accept_all_rewrites(benchmark::State& state) {
   state.counters["text_changed"] = changes;
 }
 BENCHMARK(BM_accept_all_rewrites)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_accept_all_rewrites_no_view(benchmark::State& state) {
+  rewritten_view v;
+  v.view.reset();
+  for (auto _ : state) {
+    state.PauseTiming();
+    rewrite_action_result* result = v.add_result();
+    state.ResumeTiming();
+    result->accept();
+  }
+}
+BENCHMARK(BM_accept_all_rewrites_no_view)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
