@@ -95,10 +95,7 @@ void BM_finish_from_the_middle_out(benchmark::State& state) {
 BENCHMARK(BM_post)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_finish_in_posting_order)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_finish_in_reverse)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_finish_from_the_middle_out)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_finish_from_the_middle_out)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

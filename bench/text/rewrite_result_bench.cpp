@@ -59,9 +59,10 @@ rewrite_action_result* add_result(fixture& f) {
   const tmvc::position end{doc.lines_size() - 1, doc.line_size(doc.lines_size() - 1)};
   auto result = std::make_unique<rewrite_action_result>(&doc, tmvc::range{{0, 0}, end}, u"");
   for (const tmvc::range& r : f.words)
-    result->add_rewrite(r, u"x", std::u16string(doc.line_view(r.start.line)
-                                                    .substr(r.start.column,
-                                                            r.end.column - r.start.column)));
+    result->add_rewrite(
+        r, u"x",
+        std::u16string(
+            doc.line_view(r.start.line).substr(r.start.column, r.end.column - r.start.column)));
   rewrite_action_result* raw = result.get();
   doc.add_popup(std::move(result));
   return raw;

@@ -437,29 +437,49 @@ TEST_F(action_result, many_fragments_follow_edits_above_among_and_across_them) {
     const char* what;
     std::function<void()> edit;
   } edits[] = {
-      {"lines inserted above", [&] { doc.insert({0, 2}, u"a\nb\nc"); }},
-      {"typing between fragments of a line", [&] { doc.insert({4, 3}, u"zz"); }},
-      {"typing at a fragment's start", [&] {
+      {"lines inserted above",
+       [&] {
+         doc.insert({0, 2}, u"a\nb\nc");
+       }},
+      {"typing between fragments of a line",
+       [&] {
+         doc.insert({4, 3}, u"zz");
+       }},
+      {"typing at a fragment's start",
+       [&] {
          const range f = result->rewrite_list()[5]->range();
          doc.insert(f.start, u"<");
        }},
-      {"typing at a fragment's end", [&] {
+      {"typing at a fragment's end",
+       [&] {
          const range f = result->rewrite_list()[6]->range();
          doc.insert(f.end, u">");
        }},
-      {"a line break typed among fragments", [&] { doc.insert({6, 4}, u"\n"); }},
-      {"an erasure within a line", [&] { doc.erase({{7, 0}, {7, 3}}); }},
-      {"an erasure over a line break", [&] { doc.erase({{8, 10}, {9, 2}}); }},
-      {"an erasure over a fragment", [&] {
+      {"a line break typed among fragments",
+       [&] {
+         doc.insert({6, 4}, u"\n");
+       }},
+      {"an erasure within a line",
+       [&] {
+         doc.erase({{7, 0}, {7, 3}});
+       }},
+      {"an erasure over a line break",
+       [&] {
+         doc.erase({{8, 10}, {9, 2}});
+       }},
+      {"an erasure over a fragment",
+       [&] {
          const range f = result->rewrite_list()[10]->range();
          doc.erase({f.start, {f.end.line, f.end.column}});
        }},
-      {"a fragment rejected", [&] {
+      {"a fragment rejected",
+       [&] {
          text_rewrite* f = result->rewrite_list()[3];
          reference.forget(f->range());
          f->reject();
        }},
-      {"replace all", [&] {
+      {"replace all",
+       [&] {
          doc.find(u"w", {});
          doc.replace_all(u"VV");
        }},
@@ -482,8 +502,7 @@ TEST_F(action_result, whole_reject_of_many_fragments_restores_each_in_its_own_en
   lines.push_back(u"outro");
   load(lines);
   const std::u16string before = text();
-  rewrite_action_result* result =
-      rewrite({{0, 0}, {11, m.old_lines.back().size()}}, m.new_text);
+  rewrite_action_result* result = rewrite({{0, 0}, {11, m.old_lines.back().size()}}, m.new_text);
   const std::size_t count = result->rewrite_list().size();
   const std::u16string rewritten = text();
   const std::size_t entries = undo_entries();

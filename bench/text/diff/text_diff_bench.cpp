@@ -140,22 +140,17 @@ void bm_scattered_anchored(benchmark::State& state) {
 double smallest(const std::vector<double>& v) {
   return *std::min_element(v.begin(), v.end());
 }
-BENCHMARK(bm_scattered_engine_alone)
-    ->ArgNames({"lines"})
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ComputeStatistics("min", smallest)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(bm_scattered_anchored)
-    ->ArgNames({"lines"})
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ComputeStatistics("min", smallest)
-    ->ReportAggregatesOnly(true);
+void scattered_settings(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"lines"})
+      ->Arg(1)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(10)
+      ->ComputeStatistics("min", smallest)
+      ->ReportAggregatesOnly(true);
+}
+BENCHMARK(bm_scattered_engine_alone)->Apply(scattered_settings);
+BENCHMARK(bm_scattered_anchored)->Apply(scattered_settings);
 
 // More distinct lines than 16-bit line codes could hold.
 void bm_many_distinct_lines(benchmark::State& state) {

@@ -347,9 +347,9 @@ std::size_t walk(view a, view b, std::size_t cap) {
 
 // Whether a sample of the runs already bounds the difference within the limit: a difference
 // that keeps the sampled anchors and, between two of them, the better of replacing what
-// differs whole and the walk piece by piece is a difference too. Scattered edits in a long text are told apart this way at a fraction of the
-// cost of all anchors. Runs of four words serve here: nearly every one is unique, and with few
-// edits most of them survive.
+// differs whole and the walk piece by piece is a difference too. Scattered edits in a long text are
+// told apart this way at a fraction of the cost of all anchors. Runs of four words serve here:
+// nearly every one is unique, and with few edits most of them survive.
 bool sample_fits(view a, const word_list& wa, view b, const word_list& wb, std::size_t limit) {
   const auto chain = chain_of(a, wa, b, wb, 4, true);
   if (chain.empty()) return false;

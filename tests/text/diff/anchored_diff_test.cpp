@@ -101,8 +101,8 @@ TEST(anchored_diff_test, with_default_settings_ordinary_comparisons_are_the_engi
   const auto lined = prose(rng, 100'000, false, true);
   rows.push_back({"a long text in lines with scattered edits", lined, rewrite(rng, lined, 400)});
   const auto paragraph = prose(rng, 100'000, false, false);
-  rows.push_back({"a long paragraph with scattered edits", paragraph,
-                  rewrite(rng, paragraph, 400)});
+  rows.push_back(
+      {"a long paragraph with scattered edits", paragraph, rewrite(rng, paragraph, 400)});
   // No word at all: nothing to anchor on.
   std::u16string dots, dashes;
   for (int i = 0; i < 20'000; ++i) {
@@ -160,7 +160,7 @@ TEST(anchored_diff_test, the_walk_bounds_the_shortest_difference) {
   std::mt19937 rng(53);
   diff_engine exact;
   exact.timeout = std::chrono::duration<double>(0);
-  const std::vector<std::u16string> tokens = {u"word", u"other", u" ",      u"\n",
+  const std::vector<std::u16string> tokens = {u"word", u"other",     u" ",          u"\n",
                                               u",",    u"caf\u00e9", u"\U0001F600", u"x"};
   auto random_text = [&](std::size_t n) {
     std::u16string out;
