@@ -1,18 +1,27 @@
 #include "ui/editor/key_combination_edit.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 namespace varnex::ui {
 
 key_combination_edit::key_combination_edit(QWidget* parent) : QKeySequenceEdit(parent) {}
 
 void key_combination_edit::keyPressEvent(QKeyEvent* event) {
-  QKeySequenceEdit::keyPressEvent(event);
-  const QKeySequence sequence = keySequence();
-  if (sequence.isEmpty()) return;
-  // Setting a sequence ends the recording at once (the field would otherwise wait for up to
-  // three more combinations); the same sequence again changes nothing and emits nothing.
-  setKeySequence(sequence.count() > 1 ? QKeySequence(sequence[0]) : sequence);
+  const QKeySequence before = keySequence();
+  {
+    // The base field reports only when it finishes a sequence of up to four combinations.
+    // Here the first combination finishes it: setting a sequence ends the recording, so the
+    // next key press starts a new one in its place.
+    const QSignalBlocker blocker(this);
+    QKeySequenceEdit::keyPressEvent(event);
+    const QKeySequence recorded = keySequence();
+    if (!recorded.isEmpty()) {
+      setKeySequence(QKeySequence());
+      setKeySequence(QKeySequence(recorded[0]));
+    }
+  }
+  if (keySequence() != before) emit keySequenceChanged(keySequence());
 }
 
 }  // namespace varnex::ui
