@@ -39,7 +39,12 @@ actions_edit_widget::actions_edit_widget(action_edit_widget* form, QWidget* pare
   list()->setIconSize(QSize(entry_icon_size, entry_icon_size));
 
   form_->changed.connect([this] {
-    update_current(info_to_variant(form_->info()));
+    const text_action_info info = form_->info();
+    // An edit of another field redraws the entry with the icon it shows now.
+    QListWidgetItem* item = list()->currentItem();
+    if (item && info.icon && variant_to_info(item_data(item)).icon == info.icon)
+      last_icon_.emplace(*info.icon, item->icon());
+    update_current(info_to_variant(info));
     if (!resetting_) changed();
   });
   // The base reports only its own buttons; a reorder by drag and drop is an edit as well.

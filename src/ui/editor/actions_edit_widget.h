@@ -50,8 +50,7 @@ class actions_edit_widget : public list_edit_widget {
 
   action_edit_widget* form_;
   bool resetting_ = false;
-  // The icon drawn last: an edit of another field redraws the entry with it instead of
-  // decoding the same image again.
+  // The icon drawn last, so that redrawing an entry does not decode the same image again.
   std::optional<std::pair<app_icon, QIcon>> last_icon_;
 };
 
