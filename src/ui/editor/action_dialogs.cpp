@@ -118,11 +118,12 @@ new_action_dialog::new_action_dialog(text_action_list& list, QWidget* parent)
 }
 
 void new_action_dialog::apply() {
-  run([this, info = form_->info()](const auto& on_done) { return list_.add_action(info, on_done); });
+  run([this, info = form_->info()](const auto& on_done) {
+    return list_.add_action(info, on_done);
+  });
 }
 
-edit_action_dialog::edit_action_dialog(text_action_list& list, text_action* action,
-                                       QWidget* parent)
+edit_action_dialog::edit_action_dialog(text_action_list& list, text_action* action, QWidget* parent)
     : action_async_dialog(list, parent), action_(action), form_(new action_edit_widget) {
   set_title(QObject::tr("Edit action"));
   form_->set_action(action_);
@@ -155,14 +156,12 @@ update_action_dialog::update_action_dialog(text_action_list& list, text_action* 
   set_title(QObject::tr("Update action"));
   set_body_widget(body_of(plain_label(
       QObject::tr("Updating action \"%1\"...").arg(QString::fromStdU16String(info.name)))));
-  operation_.start(
-      [this, action, info = std::move(info)](const auto& on_done) {
-        return list_.update_action(action, info, on_done);
-      },
-      [this](const async::async_result<void>& result) {
-        if (!result) return show_error(widget(), result.error());
-        accept();
-      });
+  operation_.start([this, action, info = std::move(info)](
+                       const auto& on_done) { return list_.update_action(action, info, on_done); },
+                   [this](const async::async_result<void>& result) {
+                     if (!result) return show_error(widget(), result.error());
+                     accept();
+                   });
 }
 
 void update_action_dialog::on_rejected() {

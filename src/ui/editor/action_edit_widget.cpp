@@ -118,8 +118,8 @@ action_edit_widget::action_edit_widget(QWidget* parent)
 
   add_row(QWidget::tr("Shortcut:"), shortcut_);
   if (auto* line = shortcut_->findChild<QLineEdit*>()) {
-    clear_shortcut_ = line->addAction(load_icon(QStringLiteral("delete-16")),
-                                      QLineEdit::TrailingPosition);
+    clear_shortcut_ =
+        line->addAction(load_icon(QStringLiteral("delete-16")), QLineEdit::TrailingPosition);
     clear_shortcut_->setToolTip(QWidget::tr("Clear shortcut"));
     connect(clear_shortcut_, &QAction::triggered, shortcut_, [this] { shortcut_->clear(); });
   }
@@ -168,12 +168,11 @@ void action_edit_widget::fill(const text_action_info& info, bool toolbar_checked
   type_->setCurrentIndex(type_index(info.type));
   access_->setCurrentIndex(access_index(info.access_mode));
   kept_access_.reset();
-  if (info.access_mode == text_action_access_mode::document_write)
-    kept_access_ = info.access_mode;
+  if (info.access_mode == text_action_access_mode::document_write) kept_access_ = info.access_mode;
   prompt_->setPlainText(QString::fromStdU16String(info.prompt));
   icon_->set_icon(info.icon);
-  shortcut_->setKeySequence(
-      QKeySequence::fromString(QString::fromStdU16String(info.shortcut), QKeySequence::PortableText));
+  shortcut_->setKeySequence(QKeySequence::fromString(QString::fromStdU16String(info.shortcut),
+                                                     QKeySequence::PortableText));
   toolbar_->setEnabled(info.icon.has_value());
   toolbar_->setChecked(toolbar_checked);
   filling_ = false;

@@ -105,8 +105,7 @@ void icon_select_widget::update_preview() {
 }
 
 void icon_select_widget::on_upload_clicked() {
-  const QString path =
-      pick_file_(this, tr("Select Icon"), tr("Images (*.svg *.png *.jpg *.ico)"));
+  const QString path = pick_file_(this, tr("Select Icon"), tr("Images (*.svg *.png *.jpg *.ico)"));
   if (path.isEmpty()) return;
   if (std::optional<app_icon> icon = read_icon_file(path)) on_icon_selected(std::move(icon));
 }
@@ -136,8 +135,8 @@ std::optional<app_icon> icon_select_widget::read_icon_file(const QString& path) 
     return app_icon(data.toBase64().toStdString(),
                     QFileInfo(path).suffix().toLower().toStdString());
 
-  const QImage scaled = image.scaled(QSize(icon_size, icon_size), Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation);
+  const QImage scaled =
+      image.scaled(QSize(icon_size, icon_size), Qt::KeepAspectRatio, Qt::SmoothTransformation);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);

@@ -45,8 +45,8 @@ std::vector<std::u16string> names_of(const std::vector<text_action_info>& infos)
 class action_dialogs_test : public ::testing::Test {
  public:
   action_dialogs_test() {
-    list.load({named(u"First"), named(u"Second <i>&amp;</i>",
-                                      text_action_access_mode::document_write)});
+    list.load(
+        {named(u"First"), named(u"Second <i>&amp;</i>", text_action_access_mode::document_write)});
   }
   ~action_dialogs_test() override { take_message_boxes(); }
 
@@ -131,7 +131,8 @@ TEST_F(action_dialogs_test, new_action_adds_the_form_and_a_failure_keeps_the_dia
   EXPECT_FALSE(d->widget()->isEnabled());
   EXPECT_EQ(list.actions().size(), 3u);
   run_saves();
-  EXPECT_EQ(names_of(list.infos()), (std::vector<std::u16string>{u"First", u"Second <i>&amp;</i>"}));
+  EXPECT_EQ(names_of(list.infos()),
+            (std::vector<std::u16string>{u"First", u"Second <i>&amp;</i>"}));
   EXPECT_TRUE(d->widget()->isEnabled());
   EXPECT_EQ(d->form()->info().name, u"Fresh");
   EXPECT_EQ(take_message_boxes().size(), 1u);
@@ -210,8 +211,8 @@ TEST_F(action_dialogs_test, update_action_saves_at_once_and_closes_by_itself) {
 
 TEST_F(action_dialogs_test, update_action_failure_stays_open_until_cancel) {
   list.fail_next(u"Offline");
-  auto* d = open(std::make_unique<varnex::ui::update_action_dialog>(list, action(0),
-                                                                    named(u"Renamed")));
+  auto* d =
+      open(std::make_unique<varnex::ui::update_action_dialog>(list, action(0), named(u"Renamed")));
   run_saves();
   EXPECT_EQ(action(0)->name(), u"First");
   const auto boxes = take_message_boxes();
@@ -235,9 +236,7 @@ TEST_F(action_dialogs_test, closing_while_a_save_runs_lets_it_finish_and_reports
     std::vector<std::u16string> names_after;
   };
   const auto close_window = [](action_dialogs_test& t) { t.shown->widget()->close(); };
-  const auto cancel = [](action_dialogs_test& t) {
-    t.button(QDialogButtonBox::Cancel)->click();
-  };
+  const auto cancel = [](action_dialogs_test& t) { t.button(QDialogButtonBox::Cancel)->click(); };
   const auto new_action = [](action_dialogs_test& t) -> std::unique_ptr<dialog> {
     auto d = std::make_unique<varnex::ui::new_action_dialog>(t.list);
     d->form()->set_info(named(u"Added"));

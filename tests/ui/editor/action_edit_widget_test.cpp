@@ -28,7 +28,9 @@ using varnex::ui::action_edit_widget;
 
 class action_edit_widget_test : public ::testing::Test {
  protected:
-  action_edit_widget_test() { form.changed.connect([this] { ++changes; }); }
+  action_edit_widget_test() {
+    form.changed.connect([this] { ++changes; });
+  }
 
   QLineEdit* name() { return form.findChildren<QLineEdit*>().front(); }
   QComboBox* combo(int index) { return form.findChildren<QComboBox*>().at(index); }

@@ -24,7 +24,8 @@ using varnex::text_action_access_mode;
 using varnex::text_action_info;
 using varnex::ui::actions_edit_widget;
 
-std::vector<std::unique_ptr<text_action>> actions_named(std::initializer_list<const char16_t*> names) {
+std::vector<std::unique_ptr<text_action>> actions_named(
+    std::initializer_list<const char16_t*> names) {
   std::vector<std::unique_ptr<text_action>> actions;
   for (const char16_t* name : names) {
     text_action_info info;
@@ -181,8 +182,8 @@ TEST(actions_edit_widget_test, drags_that_would_move_nothing_are_refused) {
     bool accepted;
   };
   const QPoint past_end(10, list->visualItemRect(list->item(2)).bottom() + 20);
-  for (const move& m : {move{0, centre(1), false}, move{2, past_end, false},
-                        move{0, centre(2), true}}) {
+  for (const move& m :
+       {move{0, centre(1), false}, move{2, past_end, false}, move{0, centre(2), true}}) {
     SCOPED_TRACE(std::to_string(m.current));
     list->setCurrentRow(m.current);
     std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(m.current, 0)}));

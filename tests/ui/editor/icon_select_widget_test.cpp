@@ -20,12 +20,13 @@ using varnex::ui::icon_select_widget;
 
 // An SVG drawing of the given size in pixels, padded with a comment to exactly `bytes`.
 QByteArray svg_of_size(int width, int height, qsizetype bytes) {
-  const QByteArray head = QStringLiteral(
-                              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
-                              "<rect width=\"%1\" height=\"%2\" fill=\"#007ACC\"/><!--")
-                              .arg(width)
-                              .arg(height)
-                              .toUtf8();
+  const QByteArray head =
+      QStringLiteral(
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+          "<rect width=\"%1\" height=\"%2\" fill=\"#007ACC\"/><!--")
+          .arg(width)
+          .arg(height)
+          .toUtf8();
   const QByteArray tail = "--></svg>\n";
   return head + QByteArray(bytes - head.size() - tail.size(), 'x') + tail;
 }
@@ -84,7 +85,8 @@ class icon_select_widget_test : public ::testing::Test {
   int changes = 0;
 };
 
-TEST_F(icon_select_widget_test, small_files_are_kept_byte_for_byte_larger_ones_become_16_pixel_png) {
+TEST_F(icon_select_widget_test,
+       small_files_are_kept_byte_for_byte_larger_ones_become_16_pixel_png) {
   const QByteArray at_limit = svg_of_size(64, 32, 65536);
   upload(write("limit.svg", at_limit));
   ASSERT_TRUE(picker.icon());
@@ -124,7 +126,8 @@ TEST_F(icon_select_widget_test, the_format_of_a_kept_file_is_its_suffix_in_lower
 
 // Nothing but svg, png, jpg and ico images is taken, whatever the name says; what is refused
 // leaves the icon as it was.
-TEST_F(icon_select_widget_test, undecodable_other_kinds_oversized_and_unreadable_files_are_refused) {
+TEST_F(icon_select_widget_test,
+       undecodable_other_kinds_oversized_and_unreadable_files_are_refused) {
   picker.set_icon(app_icon("AAAA", "png"));
   QImage image(8, 8, QImage::Format_ARGB32);
   image.fill(Qt::blue);
@@ -170,8 +173,10 @@ TEST_F(icon_select_widget_test, set_icon_is_silent_clear_and_a_cancelled_dialog_
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(clear->isEnabled());
   // The disabled preview shows the icon in full colour.
-  const QImage shown =
-      preview->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage shown = preview->icon()
+                           .pixmap(QSize(16, 16), QIcon::Disabled)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::green));
 
   upload(QString());

@@ -20,8 +20,8 @@ inline std::vector<shown_box> take_message_boxes() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(window);
     if (!box || !box->isVisible()) continue;
-    boxes.push_back({box->windowTitle(), box->text(), box->textFormat() == Qt::PlainText,
-                     box->parentWidget()});
+    boxes.push_back(
+        {box->windowTitle(), box->text(), box->textFormat() == Qt::PlainText, box->parentWidget()});
     box->hide();
     box->deleteLater();
   }
