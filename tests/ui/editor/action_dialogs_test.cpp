@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "action_names.h"
 #include "form_input.h"
 #include "message_boxes.h"
 #include "scripted_action_list.h"
@@ -22,6 +23,7 @@ namespace {
 
 using varnex::text_action_access_mode;
 using varnex::text_action_info;
+using varnex::test::names_of;
 using varnex::test::scripted_action_list;
 using varnex::test::take_message_boxes;
 using varnex::ui::dialog;
@@ -33,13 +35,6 @@ text_action_info named(const char16_t* name,
   info.prompt = u"Prompt";
   info.access_mode = access;
   return info;
-}
-
-std::vector<std::u16string> names_of(const std::vector<text_action_info>& infos) {
-  std::vector<std::u16string> names;
-  for (const auto& info : infos)
-    names.push_back(info.name);
-  return names;
 }
 
 class action_dialogs_test : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "action_names.h"
 #include "form_input.h"
 #include "ui/editor/action_edit_widget.h"
 #include "ui/editor/default_action_infos.h"
@@ -22,6 +23,7 @@ namespace {
 using varnex::text_action;
 using varnex::text_action_access_mode;
 using varnex::text_action_info;
+using varnex::test::names_of;
 using varnex::ui::actions_edit_widget;
 
 std::vector<std::unique_ptr<text_action>> actions_named(
@@ -34,13 +36,6 @@ std::vector<std::unique_ptr<text_action>> actions_named(
     actions.push_back(std::make_unique<text_action>(info));
   }
   return actions;
-}
-
-std::vector<std::u16string> names_of(const std::vector<text_action_info>& infos) {
-  std::vector<std::u16string> names;
-  for (const auto& info : infos)
-    names.push_back(info.name);
-  return names;
 }
 
 std::vector<std::u16string> shown_names(actions_edit_widget& editor) {
