@@ -316,4 +316,20 @@ TEST_F(action_dialogs_test, a_dialog_destroyed_while_waiting_drops_its_completio
   EXPECT_FALSE(result);
 }
 
+// An action the list no longer holds gets no save and no answer from the list: the dialog
+// must not wait for one forever.
+TEST_F(action_dialogs_test, an_action_the_list_does_not_hold_fails_instead_of_waiting) {
+  scripted_action_list other(loop);
+  other.load({named(u"Elsewhere")});
+  auto* d = open(std::make_unique<varnex::ui::edit_action_dialog>(list, other.actions()[0].get()));
+  ok();
+  run_saves();
+  EXPECT_EQ(list.saves, 0);
+  EXPECT_TRUE(d->widget()->isEnabled());
+  const auto boxes = take_message_boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The action no longer exists.");
+  EXPECT_FALSE(result);
+}
+
 }  // namespace
