@@ -25,13 +25,17 @@ bool is_accepted_format(const QByteArray& format) {
 }
 
 // Decodes the data as an image of an accepted kind, recognised from the data itself; Qt's
-// allocation limit guards the decoding. A null image when that fails.
+// allocation limit guards the decoding. A null image when that fails. A drawing is rendered
+// to fit the icon's size rather than at the size it declares, which may be vast.
 QImage decode_image(const QByteArray& data) {
   QBuffer buffer;
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   if (!reader.canRead() || !is_accepted_format(reader.format())) return QImage();
+  const QSize declared = reader.size();
+  if (reader.format() == "svg" && declared.isValid())
+    reader.setScaledSize(declared.scaled(QSize(icon_size, icon_size), Qt::KeepAspectRatio));
   return reader.read();
 }
 

@@ -100,6 +100,15 @@ TEST_F(icon_select_widget_test,
   const QImage image = decoded(*picker.icon());
   EXPECT_EQ(image.size(), QSize(16, 8));
   EXPECT_EQ(changes, 2);
+
+  // Drawings are rendered at the icon's size, not at the size they declare.
+  const QByteArray vast = svg_of_size(200000, 200000, 2000);
+  upload(write("vast.svg", vast));
+  EXPECT_EQ(picker.icon(), app_icon(vast.toBase64().toStdString(), "svg"));
+  upload(write("vast_large.svg", svg_of_size(400000, 200000, 70000)));
+  ASSERT_TRUE(picker.icon());
+  EXPECT_EQ(picker.icon()->format(), "png");
+  EXPECT_EQ(decoded(*picker.icon()).size(), QSize(16, 8));
   EXPECT_TRUE(take_message_boxes().empty());
 }
 
