@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -50,6 +51,7 @@ class cloud_document_list::operation : public async::abstract_async_operation {
   // What the item was called when it went, for the operations still waiting then.
   wstring id;
   wstring name;
+  std::string chat_id;
   const bool one_at_a_time;
   // A save carries the user's text: it is sent even when its caller has given up.
   const bool sends_content;
@@ -199,10 +201,20 @@ cloud_document_list::handle cloud_document_list::save(const item* it, const byte
 cloud_document_list::handle cloud_document_list::update(const item* it, wstring name,
                                                         std::string chat_id,
                                                         const callback<bool>& done) {
+  // A field passed as the item has it now is one the caller does not change: it is read
+  // when the request goes out, so that an update still waiting keeps what the one before it
+  // changed (a rename, a new chat id) instead of writing the old value back.
+  std::optional<wstring> new_name;
+  if (name != it->name) new_name = std::move(name);
+  std::optional<std::string> new_chat_id;
+  if (chat_id != it->chat_id) new_chat_id = std::move(chat_id);
   operation* op = track(const_cast<item*>(it), true, false);
-  op->starter = [this, op, name = std::move(name), chat_id = std::move(chat_id), done] {
-    const document_storage_item entry{op->target ? op->target->id : op->id, name,
-                                      op->target ? op->target->time : 0, chat_id};
+  op->starter = [this, op, new_name = std::move(new_name), new_chat_id = std::move(new_chat_id),
+                 done] {
+    const item* target = op->target;
+    const document_storage_item entry{
+        target ? target->id : op->id, new_name.value_or(target ? target->name : op->name),
+        target ? target->time : 0, new_chat_id.value_or(target ? target->chat_id : op->chat_id)};
     return storage_->update(entry,
                             [this, op, entry, done](const async::async_result<bool>& result) {
                               // The time stays: a save may have set it since this update started.
@@ -317,6 +329,7 @@ void cloud_document_list::remove(item* it) {
     if (!op->started) {
       op->id = it->id;
       op->name = it->name;
+      op->chat_id = it->chat_id;
     }
     op->target = nullptr;
   }

@@ -58,6 +58,8 @@ class cloud_document_list {
   handle create(wstring name, const bytes& content, const callback<item*>& done);
   handle save(const item* it, const bytes& content, const callback<bool>& done);
   handle delete_document(const item* it, const callback<bool>& done);
+  // Gives the item this name and chat id. A value equal to the item's own when this is
+  // called is taken as unchanged: the request carries the item's value when it goes out.
   handle update(const item* it, wstring name, std::string chat_id, const callback<bool>& done);
   handle load(const item* it, const callback<bytes>& done);
 
