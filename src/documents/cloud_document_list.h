@@ -2,8 +2,10 @@
 
 #include <boost/signals2/signal.hpp>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/async/event_queue.h"
@@ -65,15 +67,21 @@ class cloud_document_list {
 
  private:
   class operation;
+  struct target;
 
   operation* track(item* it, bool one_at_a_time, bool sends_content);
+  std::shared_ptr<target> target_of(item* it);
   void begin(operation* op);
-  void send(operation* op);
+  void start_next(target& t);
   void settle(operation* op);
   void on_loaded(const async::async_result<std::vector<document_storage_item>>& result);
   // Brings the items in line with a load's answer, matching by id.
   void reconcile(const std::vector<document_storage_item>& answer);
+  // Signals that the item goes and detaches its operations; the caller takes it out.
+  void forget(item* it);
   void remove(item* it);
+  // Takes out the items marked in `gone` (one flag per item), in list order.
+  void remove_marked(const std::vector<bool>& gone);
   item* append(const document_storage_item& entry);
 
   async::event_queue& queue_;
@@ -81,8 +89,10 @@ class cloud_document_list {
   handle list_load_;
   std::vector<std::unique_ptr<item>> items_;
   std::function<void()> loaded_;
-  // The list's own operations on the storage, in call order; few at any time.
-  std::vector<operation*> operations_;
+  // The list's own operations on the storage, in call order; each knows its place.
+  std::list<operation*> operations_;
+  // The items that operations work on, as those operations know them.
+  std::unordered_map<const item*, std::shared_ptr<target>> targets_;
 };
 
 }  // namespace varnex

@@ -173,6 +173,30 @@ TEST_F(cloud_document_list_test, items_sharing_an_id_stay_or_go_together) {
   EXPECT_THAT(names(), ElementsAre("11 C2", "11 D", "12 E"));
 }
 
+// Items that an answer drops go in list order; each one's signal finds it at its place
+// among the items that stay, and none of those that went before it.
+TEST_F(cloud_document_list_test, dropped_items_go_in_order_each_seen_among_those_that_stay) {
+  make_list();
+  const char16_t* made[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"G"};
+  for (int i = 0; i < 7; ++i) {
+    list->create(made[i], no_content, note<item*>("create"));
+    cloud.script("create_document", scripted_cloud_client::ok(record(i + 1, made[i])));
+  }
+  loop.run_pending();
+  std::vector<std::string> seen;
+  list->item_removed.connect([&](item* it) {
+    std::string line = u8(it->name) + ":";
+    for (const auto& p : list->items())
+      line += " " + u8(p->name);
+    seen.push_back(line);
+  });
+  cloud.script("get_documents",
+               listing({record(2, u"B"), record(4, u"D"), record(5, u"E"), record(9, u"N")}));
+  loop.run_pending();
+  EXPECT_THAT(seen, ElementsAre("A: A B D E", "C: B C D E", "F: B D E F", "G: B D E G"));
+  EXPECT_THAT(names(), ElementsAre("2 B", "4 D", "5 E", "9 N"));
+}
+
 TEST_F(cloud_document_list_test, new_document_name_takes_the_first_free_number) {
   struct row {
     std::vector<const char16_t*> names;
