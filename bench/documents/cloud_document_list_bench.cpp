@@ -299,9 +299,40 @@ BENCHMARK(yardstick_storage_saves)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
+// A second yardstick over the same items: one load per document, which the list hands to the
+// storage without keeping anything of its own.
+void yardstick_loads_of_every_document(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::size_t answered = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto setup = std::make_unique<held_list>(n);
+    state.ResumeTiming();
+    std::vector<document_storage::handle> handles;
+    handles.reserve(n);
+    for (const auto& it : setup->list->items())
+      handles.push_back(setup->list->load(it.get(), [&](const auto&) { ++answered; }));
+    setup->storage->answer_all();
+    state.PauseTiming();
+    handles.clear();
+    setup.reset();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(answered);
+  state.SetComplexityN(n);
+}
+BENCHMARK(yardstick_loads_of_every_document)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+
 // Every document's autosave outstanding at once, then all answered: each finishing operation
-// finds its place without going through the others. Budget: 100,000 at most ~12 times the
-// cost of 10,000, and at most 6 times the yardstick at 100,000.
+// finds its place without going through the others (a scan of all of them took 36 s at
+// 100,000). Budget: at most 8 times yardstick_storage_saves at each size; 100,000 at most ~12
+// times the cost of 10,000, or, where the 100,000 runs outgrow the processor's caches and
+// the yardsticks themselves grow faster than the count, at most 1.3 times the growth of
+// yardstick_loads_of_every_document.
 void finishing_a_save_of_every_document(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::size_t answered = 0;
@@ -330,7 +361,8 @@ BENCHMARK(finishing_a_save_of_every_document)
 
 // As many updates of one document as there are documents, asked for at once: they go one
 // after another, each started when the one before it ends, and their callers give them up
-// at once as the loader does. Budget: as for the saves above.
+// at once as the loader does (40 s at 100,000 with a scan per turn). Budget: as for the saves
+// above.
 void finishing_updates_of_one_document_in_turn(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::size_t answered = 0;
@@ -385,8 +417,10 @@ BENCHMARK(yardstick_first_load)
     ->ComputeStatistics("min", fastest);
 
 // A load answer that no longer lists every other document of a list made while it ran: half
-// of the items go, each signalled while it is still in the list. Budget: 100,000 at most ~12
-// times the cost of 10,000, and at most 3 times the yardstick at 100,000.
+// of the items go, each signalled while it is still in the list (5.6 s at 100,000 when each
+// one went by itself). Budget: at most 2 times yardstick_first_load at each size; 100,000 at
+// most ~12 times the cost of 10,000, or at most 1.6 times the growth of yardstick_first_load
+// where that grows faster than the count.
 void an_answer_that_removes_half(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<document_storage_item> answer;

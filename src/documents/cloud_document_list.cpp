@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -24,8 +23,10 @@ std::int64_t now_in_seconds() {
 struct cloud_document_list::target {
   item* it;  // null once the item has gone
   item last;
-  // Its saves and updates not yet finished, in call order; only the first has started.
-  std::deque<operation*> queue;
+  // Its saves and updates not yet finished, in call order, linked through `next_in_turn`;
+  // only the first has started.
+  operation* first = nullptr;
+  operation* latest = nullptr;
 
   const item& fields() const { return it ? *it : last; }
 };
@@ -48,7 +49,10 @@ class cloud_document_list::operation : public async::abstract_async_operation {
   }
 
   void destroy() {
-    if (list) list->operations_.erase(place);
+    if (list) {
+      (before ? before->after : list->operations_) = after;
+      if (after) after->before = before;
+    }
     delete this;
   }
 
@@ -56,8 +60,11 @@ class cloud_document_list::operation : public async::abstract_async_operation {
   item* target_item() const { return on ? on->it : nullptr; }
 
   cloud_document_list* list;
-  std::list<operation*>::iterator place;  // in the list's operations, while the list lives
-  std::shared_ptr<target> on;             // null for a creation
+  // The neighbours in the list's operations, while the list lives.
+  operation* before = nullptr;
+  operation* after = nullptr;
+  std::shared_ptr<target> on;  // null for a creation
+  operation* next_in_turn = nullptr;  // the next save or update of the same item
   const bool one_at_a_time;
   // A save carries the user's text: it is sent even when its caller has given up.
   const bool sends_content;
@@ -83,12 +90,14 @@ cloud_document_list::cloud_document_list(async::event_queue& queue,
 cloud_document_list::~cloud_document_list() {
   items_.clear();
   list_load_.reset();
-  for (operation* op : std::exchange(operations_, {})) {
+  for (operation* op = std::exchange(operations_, nullptr); op;) {
+    operation* next = op->after;
     op->list = nullptr;
     op->on.reset();
     op->starter = nullptr;
     op->running.reset();
     if (op->released) delete op;
+    op = next;
   }
   targets_.clear();
   storage_.reset();
@@ -128,7 +137,8 @@ wstring cloud_document_list::new_document_name() const {
 cloud_document_list::operation* cloud_document_list::track(item* it, bool one_at_a_time,
                                                            bool sends_content) {
   auto* op = new operation(this, it ? target_of(it) : nullptr, one_at_a_time, sends_content);
-  op->place = operations_.insert(operations_.end(), op);
+  op->after = std::exchange(operations_, op);
+  if (op->after) op->after->before = op;
   return op;
 }
 
@@ -141,13 +151,15 @@ std::shared_ptr<cloud_document_list::target> cloud_document_list::target_of(item
 // Starts a save or rename now, unless one of its item is under way; the waiting ones start
 // in the order they were asked for, each when the one before has finished.
 void cloud_document_list::begin(operation* op) {
-  op->on->queue.push_back(op);
-  if (op->on->queue.size() == 1) start_next(*op->on);
+  target& t = *op->on;
+  const bool idle = !t.first;
+  (idle ? t.first : t.latest->next_in_turn) = op;
+  t.latest = op;
+  if (idle) start_next(t);
 }
 
 void cloud_document_list::start_next(target& t) {
-  while (!t.queue.empty()) {
-    operation* op = t.queue.front();
+  while (operation* op = t.first) {
     op->started = true;
     // Nothing has reached the service, so a rename whose caller gave up meanwhile changes
     // nothing; a save still goes, or the user's last edits would be lost.
@@ -155,7 +167,7 @@ void cloud_document_list::start_next(target& t) {
       op->running = std::exchange(op->starter, nullptr)();
       return;
     }
-    t.queue.pop_front();
+    t.first = op->next_in_turn;
     op->finished = true;
     if (op->released) op->destroy();
   }
@@ -165,9 +177,9 @@ void cloud_document_list::settle(operation* op) {
   op->finished = true;
   // Taken first: the operation may go now, and with it the last hold on its item's target.
   std::shared_ptr<target> t;
-  if (op->one_at_a_time && !op->on->queue.empty() && op->on->queue.front() == op) {
+  if (op->one_at_a_time && op->on->first == op) {
     t = op->on;
-    t->queue.pop_front();
+    t->first = op->next_in_turn;
   }
   if (op->released) op->destroy();
   if (t) start_next(*t);

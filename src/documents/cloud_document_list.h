@@ -2,7 +2,6 @@
 
 #include <boost/signals2/signal.hpp>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -89,8 +88,9 @@ class cloud_document_list {
   handle list_load_;
   std::vector<std::unique_ptr<item>> items_;
   std::function<void()> loaded_;
-  // The list's own operations on the storage, in call order; each knows its place.
-  std::list<operation*> operations_;
+  // The list's own operations on the storage, the latest first, linked through themselves so
+  // that one that ends leaves without a search.
+  operation* operations_ = nullptr;
   // The items that operations work on, as those operations know them.
   std::unordered_map<const item*, std::shared_ptr<target>> targets_;
 };
