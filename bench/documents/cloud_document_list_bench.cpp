@@ -299,11 +299,13 @@ BENCHMARK(yardstick_storage_saves)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
-// A second yardstick over the same items: one load per document, which the list hands to the
-// storage without keeping anything of its own.
-void yardstick_loads_of_every_document(benchmark::State& state) {
+// Times one operation per document of a loaded list, all asked for at once and then all
+// answered.
+template <typename Start>
+void one_operation_per_document(benchmark::State& state, Start start) {
   const int n = static_cast<int>(state.range(0));
   std::size_t answered = 0;
+  const auto note = [&answered](const auto&) { ++answered; };
   for (auto _ : state) {
     state.PauseTiming();
     auto setup = std::make_unique<held_list>(n);
@@ -311,7 +313,7 @@ void yardstick_loads_of_every_document(benchmark::State& state) {
     std::vector<document_storage::handle> handles;
     handles.reserve(n);
     for (const auto& it : setup->list->items())
-      handles.push_back(setup->list->load(it.get(), [&](const auto&) { ++answered; }));
+      handles.push_back(start(*setup->list, it.get(), note));
     setup->storage->answer_all();
     state.PauseTiming();
     handles.clear();
@@ -320,6 +322,13 @@ void yardstick_loads_of_every_document(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(answered);
   state.SetComplexityN(n);
+}
+
+// A second yardstick over the same items: one load per document, which the list hands to the
+// storage without keeping anything of its own.
+void yardstick_loads_of_every_document(benchmark::State& state) {
+  one_operation_per_document(state, [](cloud_document_list& list, const auto* it,
+                                       const auto& note) { return list.load(it, note); });
 }
 BENCHMARK(yardstick_loads_of_every_document)
     ->Arg(10000)
@@ -334,24 +343,8 @@ BENCHMARK(yardstick_loads_of_every_document)
 // the yardsticks themselves grow faster than the count, at most 1.3 times the growth of
 // yardstick_loads_of_every_document.
 void finishing_a_save_of_every_document(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  std::size_t answered = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto setup = std::make_unique<held_list>(n);
-    state.ResumeTiming();
-    std::vector<document_storage::handle> handles;
-    handles.reserve(n);
-    for (const auto& it : setup->list->items())
-      handles.push_back(setup->list->save(it.get(), {}, [&](const auto&) { ++answered; }));
-    setup->storage->answer_all();
-    state.PauseTiming();
-    handles.clear();
-    setup.reset();
-    state.ResumeTiming();
-  }
-  benchmark::DoNotOptimize(answered);
-  state.SetComplexityN(n);
+  one_operation_per_document(state, [](cloud_document_list& list, const auto* it,
+                                       const auto& note) { return list.save(it, {}, note); });
 }
 BENCHMARK(finishing_a_save_of_every_document)
     ->Arg(10000)
@@ -372,8 +365,10 @@ void finishing_updates_of_one_document_in_turn(benchmark::State& state) {
     const varnex::cloud_document_list_item* first = setup->list->items().front().get();
     state.ResumeTiming();
     for (int i = 0; i < n; ++i)
-      setup->list->update(first, first->name, "chat-" + std::to_string(i),
-                          [&](const auto&) { ++answered; }).release();
+      setup->list
+          ->update(first, first->name, "chat-" + std::to_string(i),
+                   [&](const auto&) { ++answered; })
+          .release();
     setup->storage->answer_all();
     state.PauseTiming();
     setup.reset();

@@ -63,7 +63,7 @@ class cloud_document_list::operation : public async::abstract_async_operation {
   // The neighbours in the list's operations, while the list lives.
   operation* before = nullptr;
   operation* after = nullptr;
-  std::shared_ptr<target> on;  // null for a creation
+  std::shared_ptr<target> on;         // null for a creation
   operation* next_in_turn = nullptr;  // the next save or update of the same item
   const bool one_at_a_time;
   // A save carries the user's text: it is sent even when its caller has given up.
@@ -391,7 +391,9 @@ void cloud_document_list::remove_marked(const std::vector<bool>& gone) {
   items_.resize(kept + 1);
   std::size_t hole = kept;
   const auto move_hole = [this, &hole](std::size_t to) {
-    const auto at = [this](std::size_t i) { return items_.begin() + static_cast<std::ptrdiff_t>(i); };
+    const auto at = [this](std::size_t i) {
+      return items_.begin() + static_cast<std::ptrdiff_t>(i);
+    };
     if (to < hole)
       std::rotate(at(to), at(hole), at(hole + 1));
     else if (to > hole)

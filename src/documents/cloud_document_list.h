@@ -38,7 +38,9 @@ class cloud_document_list {
   using handle = async::operation_handle;
 
   boost::signals2::signal<void(item*)> item_added;
-  // Emitted while the item is still in the list and alive.
+  // Emitted while the item is still in the list and alive. While a load answer's removals
+  // are signalled, one by one in list order, the list holds the items that stay, in order,
+  // with the one going at its place among them.
   boost::signals2::signal<void(item*)> item_removed;
   boost::signals2::signal<void(item*)> item_changed;
   boost::signals2::signal<void(const wstring&)> list_error;

@@ -1,8 +1,8 @@
 #include "documents/multi_document_manager.h"
 
 #include <algorithm>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "core/utf8.h"

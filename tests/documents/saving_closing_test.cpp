@@ -513,11 +513,8 @@ TEST_F(saving_closing_test, save_as_onto_a_file_open_in_another_tab_is_refused) 
     bool refused;
   };
   const row rows[] = {
-      {dir / "held.txt", true},
-      {dir / "." / "held.txt", true},
-      {dir / "loading.txt", true},
-      {dir / "mine.txt", false},
-      {dir / "new.txt", false},
+      {dir / "held.txt", true},  {dir / "." / "held.txt", true}, {dir / "loading.txt", true},
+      {dir / "mine.txt", false}, {dir / "new.txt", false},
   };
   for (const row& r : rows) {
     close_everything();
@@ -712,6 +709,14 @@ class edited_while_saving_test : public deleted_while_saving_test {
   std::string sent(std::size_t i) {
     return cloud.calls_of("save_document").at(i).args["content"].get<std::string>();
   }
+  // The edit lands while the first save is on its way; then that save answers, and so does
+  // every one after it.
+  void edit_then_answer_the_save() {
+    text().insert({0, 0}, u"more ");
+    cloud.script("save_document", answer::ok(cloud_record(1, u"Cloud A")));
+    EXPECT_TRUE(cloud.release("save_document"));
+    loop.run_pending();
+  }
 };
 
 // An edit that lands during a cloud document's closing save (a network round trip) is saved
@@ -721,10 +726,7 @@ TEST_F(edited_while_saving_test, a_close_saves_an_edit_made_during_its_save) {
   manager->close_document(doc, false);
   loop.run_pending();
   ASSERT_EQ(cloud.calls_of("save_document").size(), 1u);
-  text().insert({0, 0}, u"more ");
-  cloud.script("save_document", answer::ok(cloud_record(1, u"Cloud A")));
-  EXPECT_TRUE(cloud.release("save_document"));
-  loop.run_pending();
+  edit_then_answer_the_save();
   ASSERT_EQ(cloud.calls_of("save_document").size(), 2u);
   EXPECT_EQ(sent(0), "edit");
   EXPECT_EQ(sent(1), "more edit");
@@ -736,10 +738,7 @@ TEST_F(edited_while_saving_test, save_all_saves_an_edit_made_during_its_save) {
   open_edited();
   manager->save_all(note("all"));
   loop.run_pending();
-  text().insert({0, 0}, u"more ");
-  cloud.script("save_document", answer::ok(cloud_record(1, u"Cloud A")));
-  EXPECT_TRUE(cloud.release("save_document"));
-  loop.run_pending();
+  edit_then_answer_the_save();
   ASSERT_EQ(cloud.calls_of("save_document").size(), 2u);
   EXPECT_EQ(sent(1), "more edit");
   EXPECT_EQ(ui.log.back(), "all true");
