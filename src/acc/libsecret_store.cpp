@@ -36,10 +36,14 @@ GMainContext* secret_context() {
   return context;
 }
 
-// Dispatches whatever answers have arrived, without waiting for any.
+// Dispatches whatever answers have arrived, without waiting for any. The context is the
+// thread's default meanwhile, so the further steps libsecret starts from an answer answer
+// here too rather than in GLib's global context.
 void fetch_answers() {
+  g_main_context_push_thread_default(secret_context());
   while (g_main_context_iteration(secret_context(), FALSE)) {
   }
+  g_main_context_pop_thread_default(secret_context());
 }
 
 // Logs the service's error text (never a secret) and frees it.

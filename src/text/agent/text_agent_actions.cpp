@@ -96,27 +96,31 @@ void text_agent::on_action_request_completed(text_action* popup, action_type typ
 }
 
 void text_agent::apply_action_result(tmvc::range range, const wstring& answer, action_type type) {
+  // A document listener may destroy this agent inside the edit: from here on only the
+  // document and locals are used, never a member.
+  text_document& doc = doc_;
   const bool after = type == action_type::insert_after;
   if (after || (type == action_type::insert && range.empty())) {
+    const wstring text = after ? u"\n\n" + answer : answer;
     tmvc::range inserted;
     {
-      auto t = doc_.begin_transaction();
-      inserted = after ? t.insert_characters(range.end, wstring_view(u"\n\n" + answer))
-                       : t.insert_characters(range.start, wstring_view(answer));
+      auto t = doc.begin_transaction();
+      inserted = t.insert_characters(after ? range.end : range.start, wstring_view(text));
     }
-    doc_.add_popup(std::make_unique<insert_action_result>(&doc_, inserted, after));
+    doc.add_popup(std::make_unique<insert_action_result>(&doc, inserted, after));
     return;
   }
   // A rewrite, or an insert in place of the selection: one undo step, marked piece by piece.
-  wstring old_text = tmvc::characters_str(doc_, range);
+  wstring old_text = tmvc::characters_str(doc, range);
+  const wstring text = answer;
   tmvc::range inserted;
   {
-    auto t = doc_.begin_transaction();
+    auto t = doc.begin_transaction();
     t.erase_characters(range);
-    inserted = t.insert_characters(range.start, wstring_view(answer));
+    inserted = t.insert_characters(range.start, wstring_view(text));
   }
-  doc_.add_popup(rewrite_action_result::from_difference(&doc_, {range.start, inserted.end},
-                                                        std::move(old_text)));
+  doc.add_popup(rewrite_action_result::from_difference(&doc, {range.start, inserted.end},
+                                                       std::move(old_text)));
 }
 
 void text_agent::cancel_action(text_action* popup) {

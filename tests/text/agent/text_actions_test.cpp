@@ -363,5 +363,31 @@ TEST_F(text_actions_test, an_agent_gone_after_its_actions_ended_reports_nothing)
   EXPECT_TRUE(errors.empty());
 }
 
+// A document listener that drops the agent while the agent applies an action's result: the
+// result still lands whole and is marked, and nothing of the gone agent is read.
+TEST_F(text_actions_test, a_listener_that_drops_the_agent_while_a_result_lands) {
+  struct row {
+    action_type type;
+    tmvc::position anchor;
+    const char16_t* text;
+  };
+  for (const row& r : {row{action_type::rewrite, {0, 3}, u"ABC\ndef"},
+                       row{action_type::insert, {0, 0}, u"ABCabc\ndef"},
+                       row{action_type::insert_after, {0, 3}, u"abc\n\nABC\ndef"}}) {
+    doc.set_plain_text(u"abc\ndef");
+    agent = std::make_unique<text_agent>(std::make_unique<scripted_agent_impl>(script),
+                                         loop.queue, doc, doc_access_mode::read);
+    doc.set_pos_and_anchor({0, 0}, r.anchor);
+    agent->start_action(u"Fix it", r.type, doc_access_mode::none, true);
+    auto drop = doc.after_inserted.connect([this](auto&&...) { agent.reset(); });
+    script->answer_text(u"ABC");
+    loop.run_pending();
+    drop.disconnect();
+    EXPECT_EQ(agent, nullptr);
+    EXPECT_EQ(doc.plain_text(), r.text);
+    EXPECT_EQ(doc.popups().size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace varnex::test
