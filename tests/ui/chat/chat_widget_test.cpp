@@ -216,6 +216,41 @@ TEST_F(chat_panel_test, the_splitter_starts_at_600_to_180_and_is_saved_only_when
   EXPECT_EQ(again.splitter()->sizes(), moved);
 }
 
+// A conversation of several messages, one long, while the assistant thinks: the picture is
+// written to $PENLARK_RENDER_DIR when it is set, to be looked at.
+TEST_F(chat_panel_test, the_panel_renders_a_conversation) {
+  add_loaded({
+      said(u"user", u"What is this document about?"),
+      said(u"assistant", u"It is a short story about a lighthouse keeper."),
+      said(u"user", u"Can you list the main characters?\nAnd where it takes place?"),
+      said(u"assistant",
+           u"The keeper, Ada, who tends the light alone through a long winter; her brother "
+           u"Tomas, who brings supplies by boat every second week and wants her to come back to "
+           u"the mainland; and a stranger washed ashore after a storm, whose arrival changes "
+           u"how Ada sees the island. It takes place on a small rocky island off a northern "
+           u"coast, over one winter and the spring after it. A_very_long_word_without_any_break_"
+           u"opportunity_to_show_how_it_wraps_anywhere."),
+      said(u"user", u"Thanks!"),
+  });
+  auto panel = make_panel();
+  panel->resize(340, 720);
+  script->push(scripted_answer::text(u"later").held());
+  ui::chat_input_widget* input = panel->chat_panel()->input_widget();
+  input->editor()->setPlainText("Summarize the ending in <b>two</b> sentences.");
+  input->toolbar()->trigger_send();
+  input->editor()->setPlainText("Next question");
+  test::process_pending_events();
+
+  const QImage image = panel->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  if (const QByteArray dir = qgetenv("PENLARK_RENDER_DIR"); !dir.isEmpty())
+    image.save(QString::fromLocal8Bit(dir) + "/chat_panel.png");
+  EXPECT_EQ(panel->chat_panel()->model().messages().back()->type(),
+            ui::message_type::thinking_state);
+  EXPECT_EQ(panel->chat_panel()->model().messages()[5]->text(),
+            "Summarize the ending in <b>two</b> sentences.");
+}
+
 TEST_F(chat_panel_test, rejected_splitter_bytes_fall_back_to_the_defaults) {
   QSettings().setValue(ui::chat_widget::splitter_key, QByteArray("not a splitter state"));
   ui::chat_widget panel(*chat, nullptr);
