@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include "text/agent/text_agent.h"
@@ -40,6 +41,10 @@ chat_message_log_widget::chat_message_log_widget(chat_message_log_model& model)
   document()->setUndoRedoEnabled(false);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   install_auto_hide_scrollbars(this);
+  // The bar keeps its room whether the log is short or long (it fades out when idle): a bar
+  // that came and went would change the text width, and so lay a long log out twice on every
+  // switch of document.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   animation_timer_.setInterval(animation_interval_ms);
   connect(&animation_timer_, &QTimer::timeout, this, [this] {
@@ -69,8 +74,14 @@ void chat_message_log_widget::set_agent(text::text_agent* agent) {
   viewport()->update();
   if (!agent) return;
 
-  for (const auto& message : agent->chat_log.messages())
-    add_log_message(message.get());
+  {
+    // One edit block: the view lays the replayed log out once, not once per message.
+    QTextCursor batch(model_.document());
+    batch.beginEditBlock();
+    for (const auto& message : agent->chat_log.messages())
+      add_log_message(message.get());
+    batch.endEditBlock();
+  }
   log_connection_ = agent->chat_log.message_added.connect(
       [this](const text::log_message* message) { add_log_message(message); });
   thinking_connection_ =
@@ -136,9 +147,21 @@ QRectF chat_message_log_widget::message_rect(const chat_message* message) const 
   return result;
 }
 
+QRectF chat_message_log_widget::bubble_rect(const chat_message* message) const {
+  // Every block of an entry has the entry's one block format, so its lines all start at the
+  // same left edge: the first and the last block give the whole height and the left, without
+  // walking the blocks between (a message may have tens of thousands of lines). The right
+  // side is the text width's.
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const auto rect_of = [layout, this](const QTextBlock& block) {
+    return text_block_rect(block.layout()).translated(layout->blockBoundingRect(block).topLeft());
+  };
+  return rect_of(message->begin_block()) | rect_of(message->end_block());
+}
+
 void chat_message_log_widget::paint_message(QPainter& painter, const chat_message* message) {
   if (message->type() != message_type::user_message) return;
-  const QRectF r = message_rect(message);
+  const QRectF r = bubble_rect(message);
   const QPointF o = viewport_offset();
   const qreal left = r.left() + o.x() - bubble_padding;
   const qreal top = r.top() + o.y() - bubble_padding;
@@ -148,15 +171,33 @@ void chat_message_log_widget::paint_message(QPainter& painter, const chat_messag
   painter.drawRoundedRect(bubble, bubble_radius, bubble_radius, Qt::AbsoluteSize);
 }
 
+QTextBlock chat_message_log_widget::block_at(qreal y) const {
+  // The log is one flow of blocks, laid out top to bottom, so a binary search finds the block
+  // at a height; the layout's own hit test behind cursorForPosition walks every block above.
+  const QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  int low = 0;
+  int high = doc->blockCount() - 1;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (layout->blockBoundingRect(doc->findBlockByNumber(mid)).top() <= y)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return doc->findBlockByNumber(low);
+}
+
 void chat_message_log_widget::paintEvent(QPaintEvent* event) {
   {
     // Ended before the text edit paints: one painter on the viewport at a time.
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QTextBlock last_visible = cursorForPosition(QPoint(0, viewport()->height() - 1)).block();
-    QTextBlock block = cursorForPosition(QPoint(0, 0)).block();
-    while (block.isValid() && block.position() <= last_visible.position()) {
+    const qreal top = -viewport_offset().y();
+    const int last_visible = block_at(top + viewport()->height() - 1).position();
+    QTextBlock block = block_at(top);
+    while (block.isValid() && block.position() <= last_visible) {
       auto* data = dynamic_cast<chat_message_block_data*>(block.userData());
       if (data && data->message()) {
         paint_message(painter, data->message());

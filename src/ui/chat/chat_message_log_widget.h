@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <boost/signals2/connection.hpp>
@@ -40,7 +41,11 @@ class chat_message_log_widget : public QTextEdit {
   QPointF viewport_offset() const;
   QRectF text_block_rect(const QTextLayout* layout) const;
   QRectF message_rect(const chat_message* message) const;
+  // The part of message_rect that the bubble needs, from the entry's first and last blocks.
+  QRectF bubble_rect(const chat_message* message) const;
   void paint_message(QPainter& painter, const chat_message* message);
+  // The block that covers the document height y (the first or the last block beyond the ends).
+  QTextBlock block_at(qreal y) const;
 
   bool follows_bottom() const { return follow_bottom_; }
   const QTimer& animation_timer() const { return animation_timer_; }

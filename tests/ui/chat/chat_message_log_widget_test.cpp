@@ -113,6 +113,31 @@ TEST_F(log_widget_test, a_tall_message_scrolled_to_its_middle_keeps_its_whole_bu
   EXPECT_EQ(pixel(QPointF(user.left() - 5, 150)), ui::chat_message_log_model::user_bubble_color);
 }
 
+// The bubble reads only the first and the last block of a message (its right edge is the text
+// width's); it and the lookup of the visible blocks must agree with the whole layout.
+TEST_F(log_widget_test, the_bubble_and_the_visible_blocks_agree_with_the_layout) {
+  chat.log_user(u"short\na much longer middle line that wraps in the narrow view\n\nend");
+  for (int i = 0; i < 20; ++i)
+    chat.log_answer(u"answer");
+  view->set_agent(chat.agent.get());
+  test::process_pending_events();
+  const ui::chat_message* user = model.messages()[0].get();
+  const QRectF bubble = view->bubble_rect(user);
+  const QRectF whole = view->message_rect(user);
+  EXPECT_EQ(bubble.left(), whole.left());
+  EXPECT_EQ(bubble.top(), whole.top());
+  EXPECT_EQ(bubble.height(), whole.height());
+
+  QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+  for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next()) {
+    const QRectF r = layout->blockBoundingRect(b);
+    EXPECT_EQ(view->block_at(r.top()), b);
+    EXPECT_EQ(view->block_at(r.center().y()), b);
+  }
+  EXPECT_EQ(view->block_at(-5), view->document()->firstBlock());
+  EXPECT_EQ(view->block_at(1e9), view->document()->lastBlock());
+}
+
 TEST_F(log_widget_test, a_thinking_agent_shows_the_indicator_until_its_answer) {
   chat.script->push(scripted_answer::text(u"the answer").held());
   const async::operation_handle sending =
