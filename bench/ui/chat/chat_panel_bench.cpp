@@ -54,7 +54,8 @@ class idle_queue : public varnex::async::event_queue_impl {
 };
 
 wstring message_text(int i) {
-  static const wstring user = u"Could you look at the second paragraph and tell me whether it reads well?";
+  static const wstring user =
+      u"Could you look at the second paragraph and tell me whether it reads well?";
   static const wstring answer =
       u"It reads well on the whole. The second sentence is long; splitting it after the comma "
       u"would make the point clearer, and the last word repeats the first.";
@@ -64,7 +65,8 @@ wstring message_text(int i) {
 struct conversation {
   explicit conversation(int messages)
       : agent(std::make_unique<idle_impl>(), queue, doc, varnex::text::doc_access_mode::read) {
-    for (int i = 0; i < messages; ++i) add(i);
+    for (int i = 0; i < messages; ++i)
+      add(i);
   }
   void add(int i) {
     if (i % 2 == 0)
@@ -148,11 +150,14 @@ BENCHMARK(BM_append_answer)->Unit(benchmark::kMillisecond);
 
 void BM_animation_frame(benchmark::State& state) {
   conversation chat(0);
-  for (int i = 0; i < 40; ++i) chat.agent.chat_log.add(std::make_unique<varnex::text::user_message>(message_text(0)));
+  for (int i = 0; i < 40; ++i)
+    chat.agent.chat_log.add(std::make_unique<varnex::text::user_message>(message_text(0)));
   wstring tall;
-  for (int line = 0; line < 20000; ++line) tall += u"a line of a very long message\n";
+  for (int line = 0; line < 20000; ++line)
+    tall += u"a line of a very long message\n";
   chat.agent.chat_log.add(std::make_unique<varnex::text::user_message>(tall));
-  for (int i = 0; i < 30; ++i) chat.agent.chat_log.add(std::make_unique<varnex::text::user_message>(message_text(0)));
+  for (int i = 0; i < 30; ++i)
+    chat.agent.chat_log.add(std::make_unique<varnex::text::user_message>(message_text(0)));
   chat.agent.set_thinking(true);
   shown_log log(QSize(340, 2000));
   log.view.set_agent(&chat.agent);

@@ -205,7 +205,8 @@ void chat_input_widget::recall_down() {
 }
 
 bool chat_input_widget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != editor_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  if (watched != editor_ || event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
       !(key->modifiers() & Qt::ShiftModifier)) {
@@ -213,8 +214,7 @@ bool chat_input_widget::eventFilter(QObject* watched, QEvent* event) {
     toolbar_->trigger_send();
     return true;
   }
-  const bool browsing_allowed =
-      history_index_ != -1 || editor_->toPlainText().trimmed().isEmpty();
+  const bool browsing_allowed = history_index_ != -1 || editor_->toPlainText().trimmed().isEmpty();
   if (key->key() == Qt::Key_Up && browsing_allowed) {
     recall_up();
     return true;

@@ -135,13 +135,16 @@ QRectF chat_message_log_widget::text_block_rect(const QTextLayout* layout) const
   return rect;
 }
 
+QRectF chat_message_log_widget::placed_block_rect(const QTextBlock& block) const {
+  const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
+  return text_block_rect(block.layout()).translated(origin);
+}
+
 QRectF chat_message_log_widget::message_rect(const chat_message* message) const {
-  QAbstractTextDocumentLayout* layout = document()->documentLayout();
   QRectF result;
   const QTextBlock last = message->end_block();
   for (QTextBlock block = message->begin_block(); block.isValid(); block = block.next()) {
-    const QPointF origin = layout->blockBoundingRect(block).topLeft();
-    result |= text_block_rect(block.layout()).translated(origin);
+    result |= placed_block_rect(block);
     if (block == last) break;
   }
   return result;
@@ -152,11 +155,7 @@ QRectF chat_message_log_widget::bubble_rect(const chat_message* message) const {
   // same left edge: the first and the last block give the whole height and the left, without
   // walking the blocks between (a message may have tens of thousands of lines). The right
   // side is the text width's.
-  QAbstractTextDocumentLayout* layout = document()->documentLayout();
-  const auto rect_of = [layout, this](const QTextBlock& block) {
-    return text_block_rect(block.layout()).translated(layout->blockBoundingRect(block).topLeft());
-  };
-  return rect_of(message->begin_block()) | rect_of(message->end_block());
+  return placed_block_rect(message->begin_block()) | placed_block_rect(message->end_block());
 }
 
 void chat_message_log_widget::paint_message(QPainter& painter, const chat_message* message) {

@@ -47,6 +47,9 @@ class chat_message_log_widget : public QTextEdit {
   // The block that covers the document height y (the first or the last block beyond the ends).
   QTextBlock block_at(qreal y) const;
 
+  // text_block_rect of the block, in document coordinates.
+  QRectF placed_block_rect(const QTextBlock& block) const;
+
   bool follows_bottom() const { return follow_bottom_; }
   const QTimer& animation_timer() const { return animation_timer_; }
 

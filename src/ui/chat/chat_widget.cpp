@@ -54,8 +54,9 @@ chat_widget::chat_widget(selected_ai_chat& chat, QWidget* parent)
   if (!splitter_->restoreState(QSettings().value(splitter_key).toByteArray()))
     splitter_->setSizes({default_log_height, default_input_height});
   // Connected only now, so that restoring or defaulting the sizes writes nothing.
-  connect(splitter_, &QSplitter::splitterMoved, splitter_, [this](int, int) { save_splitter_state(); },
-          Qt::DirectConnection);
+  connect(
+      splitter_, &QSplitter::splitterMoved, splitter_, [this](int, int) { save_splitter_state(); },
+      Qt::DirectConnection);
 
   input_->setEnabled(false);
   log_->set_agent(nullptr);
@@ -83,12 +84,12 @@ void chat_widget::update_delete_chat_action() {
 }
 
 void chat_widget::ask_delete_chat() {
-  ui_theme::theme_->show_question(
-      this, tr("Delete chat"), tr("Delete all chat history and start a new chat?"),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-      [this](QMessageBox::StandardButton answer) {
-        if (answer == QMessageBox::Yes) chat_.reset_chat();
-      });
+  ui_theme::theme_->show_question(this, tr("Delete chat"),
+                                  tr("Delete all chat history and start a new chat?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                  [this](QMessageBox::StandardButton answer) {
+                                    if (answer == QMessageBox::Yes) chat_.reset_chat();
+                                  });
 }
 
 void chat_widget::save_splitter_state() {

@@ -266,7 +266,8 @@ TEST_F(input_test, switching_agents_while_a_message_is_in_flight) {
   chat.script->release();
   loop.run_pending();
   EXPECT_FALSE(input->busy());
-  EXPECT_EQ(criticals(), std::vector<std::string>{"Chat Error: Failed to send message: late failure"});
+  EXPECT_EQ(criticals(),
+            std::vector<std::string>{"Chat Error: Failed to send message: late failure"});
 }
 
 // An agent that goes while it answers (its document closed, its chat deleted) never

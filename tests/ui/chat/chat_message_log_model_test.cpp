@@ -88,8 +88,8 @@ TEST(chat_message_log_model, block_margins_follow_kind_and_position) {
     int entry;
   };
   const std::vector<row> expected = {
-      {"one", {120, 10, 20, 0}, 0},    {"two", {120, 10, 0, 0}, 0},
-      {"three", {120, 10, 0, 20}, 0},  {"answer", {0, 0, 0, 0}, 1},
+      {"one", {120, 10, 20, 0}, 0},       {"two", {120, 10, 0, 0}, 0},
+      {"three", {120, 10, 0, 20}, 0},     {"answer", {0, 0, 0, 0}, 1},
       {"second answer", {0, 0, 0, 0}, 2}, {"line", {0, 0, 0, 0}, 2},
       {"single", {120, 10, 20, 20}, 3},
   };

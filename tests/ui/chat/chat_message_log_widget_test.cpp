@@ -140,8 +140,7 @@ TEST_F(log_widget_test, the_bubble_and_the_visible_blocks_agree_with_the_layout)
 
 TEST_F(log_widget_test, a_thinking_agent_shows_the_indicator_until_its_answer) {
   chat.script->push(scripted_answer::text(u"the answer").held());
-  const async::operation_handle sending =
-      chat.agent->send_message(u"question", [](const auto&) {});
+  const async::operation_handle sending = chat.agent->send_message(u"question", [](const auto&) {});
   view->set_agent(chat.agent.get());
   ASSERT_EQ(model.messages().size(), 2u);
   EXPECT_EQ(model.messages()[1]->type(), message_type::thinking_state);

@@ -39,8 +39,8 @@ class recording_theme : public ui::desktop::desktop_ui_theme {
     criticals.push_back({parent, title, text});
   }
   void show_question(QWidget* parent, const QString& title, const QString& text,
-                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
-                     const answer& on_answer) override {
+                     QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton default_button, const answer& on_answer) override {
     questions.push_back({parent, title, text});
     question_buttons = buttons;
     question_default = default_button;

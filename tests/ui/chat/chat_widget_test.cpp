@@ -142,7 +142,8 @@ TEST_F(chat_panel_test, delete_chat_while_thinking_reports_the_lost_message) {
   input->editor()->setPlainText("question");
   input->toolbar()->trigger_send();
   loop.run_pending();
-  EXPECT_EQ(shown(*panel), (std::vector<std::string>{"question", QString(QChar(0xFFFC)).toStdString()}));
+  EXPECT_EQ(shown(*panel),
+            (std::vector<std::string>{"question", QString(QChar(0xFFFC)).toStdString()}));
 
   cloud.script("create_chat", scripted_cloud_client::ok(u"chat-2"));
   panel->delete_chat_action()->trigger();

@@ -13,9 +13,8 @@ class selected_ai_chat_test : public chat_selection_fixture {
  protected:
   void watch(ui::selected_ai_chat& chat) {
     connections.emplace_back(chat.before_chat_changed.connect([this] { log.push_back("before"); }));
-    connections.emplace_back(chat.after_chat_changed.connect([this, &chat] {
-      log.push_back(chat.chat() ? "after with chat" : "after without chat");
-    }));
+    connections.emplace_back(chat.after_chat_changed.connect(
+        [this, &chat] { log.push_back(chat.chat() ? "after with chat" : "after without chat"); }));
   }
   std::vector<std::string> take() { return std::exchange(log, {}); }
 
