@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <memory>
@@ -185,6 +186,27 @@ TEST_F(input_test, a_failed_send_is_reported_as_plain_text_and_the_text_is_not_r
   EXPECT_FALSE(input->busy());
   type("x");
   EXPECT_TRUE(send_enabled());
+}
+
+// The program's own box, not the recorded one: the error text is never read as markup.
+TEST_F(input_test, the_chat_error_box_shows_the_error_as_plain_text) {
+  struct real_theme {
+    real_theme() : kept(std::move(ui::ui_theme::theme_)) {
+      ui::ui_theme::theme_ = std::make_unique<ui::desktop::desktop_ui_theme>();
+    }
+    ~real_theme() { ui::ui_theme::theme_ = std::move(kept); }
+    std::unique_ptr<ui::ui_theme> kept;
+  } theme;
+  chat.script->answer_failure(u"<b>no</b> connection");
+  type("question");
+  press(Qt::Key_Return);
+  loop.run_pending();
+  const QList<QMessageBox*> boxes = input->findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0]->windowTitle(), "Chat Error");
+  EXPECT_EQ(boxes[0]->text(), "Failed to send message: <b>no</b> connection");
+  EXPECT_EQ(boxes[0]->textFormat(), Qt::PlainText);
+  EXPECT_EQ(boxes[0]->icon(), QMessageBox::Critical);
 }
 
 // The access button for each mode the agent may hold, and the menu's choices.
