@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "ui/ui_application.h"
+#include "test_ui_application.h"
 
 // Runs the UI tests inside the system's own application class, with the settings store
 // redirected to a temporary folder so the user's real store is never touched.
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   QTemporaryDir settings_dir;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir.path());
-  varnex::ui::ui_application app(argc, argv);
+  varnex::test::test_ui_application app(argc, argv);
   QCoreApplication::setOrganizationName("Quorlan Labs");
   QCoreApplication::setApplicationName("penlark-tests");
   return RUN_ALL_TESTS();
