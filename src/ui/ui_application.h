@@ -71,6 +71,8 @@ class ui_application : public application, public QApplication {
   const QIcon& app_icon_blue() const { return app_icon_blue_; }
   QWidget* main_widget() const { return main_widget_; }
   void set_main_widget(QWidget* widget) { main_widget_ = widget; }
+  // The session's document-manager UI (while a user is signed in).
+  qt_document_manager_ui& doc_manager_ui() const { return *doc_manager_ui_; }
   // The editor font of sett() reaches the open editors.
   void apply_settings();
 
@@ -91,8 +93,6 @@ class ui_application : public application, public QApplication {
   std::vector<text_action_info> default_action_infos() override;
   void on_document_list_error(const wstring& reason) override;
   std::filesystem::path documents_storage_path() const override;
-
-  qt_document_manager_ui& doc_manager_ui() const { return *doc_manager_ui_; }
 
   // The settings store stayed unreadable: the user learns which file, a copy of it is kept
   // beside it before anything writes over it, and the program goes on with defaults.

@@ -1,6 +1,7 @@
 #include "ui/desktop/docks_main_window.h"
 
 #include <QDockWidget>
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTabBar>
@@ -42,7 +43,12 @@ void docks_main_window::setup_dock_tab_bars() {
     QObject* parent = bar->parent();
     if (qobject_cast<QTabWidget*>(parent)) continue;
     if (parent && parent->inherits("QDockWidgetGroupWindow")) continue;
-    if (bar->findChild<main_window_tab_bar*>(QString(), Qt::FindDirectChildrenOnly)) continue;
+    // Not a Qt meta-object of its own, so found by its C++ type.
+    const QObjectList& children = bar->children();
+    if (std::any_of(children.begin(), children.end(), [](QObject* child) {
+          return dynamic_cast<main_window_tab_bar*>(child) != nullptr;
+        }))
+      continue;
     bar->setExpanding(false);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
