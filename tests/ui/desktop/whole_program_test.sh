@@ -56,9 +56,15 @@ fi
 
 step "an unsaved local edit"
 check "its tab selects the local document" test -n "$(wait_window '^Untitled-1 - Penlark$')"
-xdotool mousemove --window "$win" 300 150 click 1
-xdotool type --delay 20 "hello"
-check "the title marks the edit" test -n "$(wait_window '^Untitled-1 - Penlark \*$')"
+# The window may still be mapping and the editor loading: click and type until the edit shows.
+edited=""
+for _ in $(seq 1 20); do
+  xdotool mousemove --window "$win" 300 150 click 1
+  xdotool type --delay 20 "hello"
+  edited="$(timeout 1 xdotool search --sync --name '^Untitled-1 - Penlark \*$' 2>/dev/null | head -1)"
+  [ -n "$edited" ] && break
+done
+check "the title marks the edit" test -n "$edited"
 
 step "close, then Cancel"
 xdotool key ctrl+q
@@ -82,6 +88,21 @@ alive && kill -9 "$pid"
 wait "$pid"
 code=$?
 check "with exit code 0 (got $code)" test "$code" -eq 0
+
+step "a settings file that cannot be read"
+export XDG_CONFIG_HOME="$PENLARK_TEST_HOME/bad"
+store="$XDG_CONFIG_HOME/Quorlan Labs"
+mkdir -p "$store"
+printf '[ui\nkept=1\n' >"$store/penlark.conf"
+"$bin" --fake-cloud --log-file "$log" >>"$PENLARK_TEST_HOME/out.txt" 2>&1 &
+pid=$!
+check "the user learns of it" test -n "$(wait_window '^Settings Error$')"
+check "the window still comes, with defaults" test -n "$(wait_window '^Untitled-1 - Penlark$')"
+copies=("$store"/penlark.conf.unreadable-*)
+check "a copy of the file is kept beside it" test -f "${copies[0]}"
+check "with the file's content" grep -q '^kept=1$' "${copies[0]}"
+check "and the error is logged" grep -q '\[error\].*settings file .*penlark.conf cannot be read' "$log"
+kill "$pid"; wait "$pid" 2>/dev/null
 
 [ $fail -eq 0 ] || tail -40 "$PENLARK_TEST_HOME/out.txt"
 exit $fail

@@ -340,3 +340,24 @@ TEST_F(window_test, logout_from_the_menu_and_sign_in_again) {
 }
 
 }  // namespace varnex::test
+
+namespace varnex::test {
+
+// Renders the window with two documents and both docks for looking at it, when
+// PENLARK_RENDER_DIR names a folder; the checks hold either way.
+TEST_F(window_test, renders_with_two_documents_and_both_docks) {
+  manager().open_cloud_document(app().documents()->items().front().get());
+  ASSERT_TRUE(process_events_until([] {
+    return manager().selected_loaded_document() != nullptr &&
+           window().windowTitle().startsWith("Welcome");
+  }));
+  process_pending_events();
+  const QPixmap picture = window().grab();
+  EXPECT_EQ(picture.size(), window().size() * picture.devicePixelRatio());
+  EXPECT_TRUE(window().documents_dock()->isVisible());
+  EXPECT_TRUE(window().chat_dock()->isVisible());
+  const QByteArray dir = qgetenv("PENLARK_RENDER_DIR");
+  if (!dir.isEmpty()) EXPECT_TRUE(picture.save(QString::fromUtf8(dir) + "/main_window.png"));
+}
+
+}  // namespace varnex::test
