@@ -24,8 +24,7 @@ class loadable_document : public virtual document {
   ~loadable_document() override;
 
   // The name given at construction, always.
-  // The loaded document may have been renamed (a save under a new name).
-  wstring name() const override { return document_ ? document_->name() : name_; }
+  wstring name() const override { return name_; }
   bool is_modified() const override { return document_ && document_->is_modified(); }
   bool modified() const { return is_modified(); }
   // The loaded document's save; before that a success (true) on a later turn, writing nothing.

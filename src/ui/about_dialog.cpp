@@ -70,8 +70,8 @@ about_dialog::about_dialog(QWidget* parent) : dialog(buttons::ok, parent, true) 
   };
   for (const auto& [caption, path] : targets) {
     if (links->count() > 0) links->addStretch();
-    links->addWidget(link_label(QStringLiteral("<a href=\"%1%2\">%3</a>")
-                                    .arg(site, QLatin1String(path), tr(caption))));
+    links->addWidget(link_label(
+        QStringLiteral("<a href=\"%1%2\">%3</a>").arg(site, QLatin1String(path), tr(caption))));
   }
   set_body_widget(body);
 }

@@ -26,6 +26,17 @@ QWidget* make_border_line(QWidget* parent) {
   return line;
 }
 
+void add_caption(QToolBar* toolbar, QLabel* caption) {
+  auto* lead = new QWidget;
+  lead->setFixedWidth(toolbar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+  toolbar->addWidget(lead);
+  caption->setTextFormat(Qt::PlainText);
+  toolbar->addWidget(caption);
+  auto* stretch = new QWidget;
+  stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar->addWidget(stretch);
+}
+
 dock_widget::dock_widget(const QString& title, QWidget* parent)
     : QDockWidget(title, parent),
       title_label_(new QLabel(title)),
@@ -36,14 +47,7 @@ dock_widget::dock_widget(const QString& title, QWidget* parent)
   title_toolbar_->setMovable(false);
   title_toolbar_->setIconSize(QSize(16, 16));
   title_toolbar_->setStyleSheet(QString::fromLatin1(flat_toolbar_style));
-  auto* lead = new QWidget;
-  lead->setFixedWidth(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
-  title_toolbar_->addWidget(lead);
-  title_label_->setTextFormat(Qt::PlainText);
-  title_toolbar_->addWidget(title_label_);
-  auto* stretch = new QWidget;
-  stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  title_toolbar_->addWidget(stretch);
+  add_caption(title_toolbar_, title_label_);
 
   auto* layout = new QVBoxLayout(title_bar_);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,10 @@ extern const char* const flat_toolbar_style;
 // A one-pixel line in the theme's border colour, under a title or header toolbar.
 QWidget* make_border_line(QWidget* parent);
 
+// A caption between a spacer of the layout spacing and an expanding one, in a title or header
+// toolbar; actions added later sit at its right end.
+void add_caption(QToolBar* toolbar, QLabel* caption);
+
 // The base of every dock: a flat title bar with the dock's name, the dock's own actions and
 // Close, which the main window swaps for an empty one while the dock sits in a tab group.
 class dock_widget : public QDockWidget {

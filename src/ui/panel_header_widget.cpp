@@ -20,14 +20,7 @@ panel_header_widget::panel_header_widget(const QString& caption, QWidget* parent
   toolbar_->setFloatable(false);
   toolbar_->setMovable(false);
   toolbar_->setIconSize(QSize(24, 24));
-  auto* lead = new QWidget;
-  lead->setFixedWidth(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
-  toolbar_->addWidget(lead);
-  caption_->setTextFormat(Qt::PlainText);
-  toolbar_->addWidget(caption_);
-  auto* stretch = new QWidget;
-  stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  toolbar_->addWidget(stretch);
+  add_caption(toolbar_, caption_);
   layout->addWidget(toolbar_);
   layout->addWidget(make_border_line(this));
 }

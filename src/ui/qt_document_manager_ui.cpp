@@ -94,21 +94,20 @@ void qt_document_manager_ui::confirm_remove_document(const wstring& name,
 
 void qt_document_manager_ui::confirm_close_document(
     const wstring& name, const std::function<void(close_action)>& answer) {
-  ui_theme::theme_->show_question(
-      parent_, tr("Unsaved changes"), tr("Do you want to save changes to \"%1\"?").arg(qstr(name)),
-      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
-      [answer](QMessageBox::StandardButton button) {
-        if (answer) answer(close_answer(button, QMessageBox::Save));
-      });
+  ui_theme::theme_->show_question(parent_, tr("Unsaved changes"),
+                                  tr("Do you want to save changes to \"%1\"?").arg(qstr(name)),
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Save, [answer](QMessageBox::StandardButton button) {
+                                    if (answer) answer(close_answer(button, QMessageBox::Save));
+                                  });
 }
 
 void qt_document_manager_ui::confirm_save_all_on_exit(
     int unsaved, const std::function<void(close_action)>& answer) {
   ui_theme::theme_->show_question(
       parent_, tr("Unsaved changes"),
-      QCoreApplication::translate("QObject",
-                                  "%n document(s) have unsaved changes. Save all changes?",
-                                  nullptr, unsaved),
+      QCoreApplication::translate(
+          "QObject", "%n document(s) have unsaved changes. Save all changes?", nullptr, unsaved),
       QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::SaveAll,
       [answer](QMessageBox::StandardButton button) {
         if (answer) answer(close_answer(button, QMessageBox::SaveAll));
@@ -140,8 +139,7 @@ void qt_document_manager_ui::save_document_content(const wstring& name, const by
   pick_save_path(suggested_file_name(name), [this, alive, data](const QString& path) {
     if (path.isEmpty()) return;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-      return;
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return;
     const wstring error = file.errorString().toStdU16String();
     if (!alive.expired())
       show_save_error(error);

@@ -16,8 +16,8 @@ namespace varnex::ui {
 class qt_document_manager_ui : public document_manager_ui {
  public:
   // Returns the chosen path, or an empty text when the user cancelled.
-  using path_picker = std::function<QString(QWidget* parent, const QString& caption,
-                                            const QString& suggested)>;
+  using path_picker =
+      std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
   // Shows a save dialog that returns at once and reports the chosen path, or an empty one on
   // a cancel.
   using save_picker = std::function<void(const QString& suggested,

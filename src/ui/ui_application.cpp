@@ -112,14 +112,14 @@ void ui_application::check_settings_loaded() {
 
 void ui_application::on_settings_storage_unreadable() {
   const QString file = settings_storage_->qt_settings().fileName();
-  const QString copy =
-      file + QStringLiteral(".unreadable-") +
-      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  const QString copy = file + QStringLiteral(".unreadable-") +
+                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
   const bool kept = QFile::copy(file, copy);
   VARNEX_LOG_ERROR("app", "The settings file {} cannot be read; going on with defaults{}",
                    file.toStdString(), kept ? ", a copy is " + copy.toStdString() : "");
-  QString text = QObject::tr("The settings file %1 could not be read. The program goes on with "
-                             "default settings.")
+  QString text = QObject::tr(
+                     "The settings file %1 could not be read. The program goes on with "
+                     "default settings.")
                      .arg(file);
   if (kept) text += QLatin1Char(' ') + QObject::tr("A copy of the file was kept as %1.").arg(copy);
   ui_theme::theme_->show_critical(nullptr, QObject::tr("Settings Error"), text);
@@ -131,6 +131,7 @@ void ui_application::on_settings_storage_loaded() {
 }
 
 void ui_application::start() {
+  VARNEX_LOG_DEBUG("app", "Settings store ready; starting");
   if (config().fake_cloud())
     cloud_client_ = std::make_unique<net::fake_cloud_client>(*this);
   else
@@ -155,28 +156,32 @@ acc::credential_store& ui_application::credentials() {
   return *credentials_;
 }
 
-acc::loading_dialog* ui_application::create_loading_dialog() {
-  auto* d = new loading_dialog_stand_in(nullptr);
+namespace {
+
+// Account dialogs have no parent: they come before the main window and outlive it.
+template <typename Dialog>
+Dialog* show_account_dialog() {
+  auto* d = new Dialog(nullptr);
   d->show();
   return d;
+}
+
+}  // namespace
+
+acc::loading_dialog* ui_application::create_loading_dialog() {
+  return show_account_dialog<loading_dialog_stand_in>();
 }
 
 acc::login_dialog* ui_application::create_login_dialog() {
-  auto* d = new login_dialog_stand_in(nullptr);
-  d->show();
-  return d;
+  return show_account_dialog<login_dialog_stand_in>();
 }
 
 acc::email_verification_dialog* ui_application::create_email_verification_dialog() {
-  auto* d = new email_verification_dialog_stand_in(nullptr);
-  d->show();
-  return d;
+  return show_account_dialog<email_verification_dialog_stand_in>();
 }
 
 acc::logout_dialog* ui_application::create_logout_dialog() {
-  auto* d = new logout_dialog_stand_in(nullptr);
-  d->show();
-  return d;
+  return show_account_dialog<logout_dialog_stand_in>();
 }
 
 void ui_application::display_error(const wstring& title, const wstring& message) {
@@ -202,6 +207,7 @@ std::filesystem::path ui_application::documents_storage_path() const {
 }
 
 void ui_application::complete_start() {
+  VARNEX_LOG_DEBUG("app", "Document list loaded");
   doc_manager_ui_ = std::make_unique<qt_document_manager_ui>(main_widget_);
   init_document_manager();
   font_model_ = std::make_unique<font_model>(sett().font);

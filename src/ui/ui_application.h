@@ -11,7 +11,6 @@
 #include "app/application.h"
 #include "ui/qt_settings_storage.h"
 
-
 namespace varnex {
 class document;
 }

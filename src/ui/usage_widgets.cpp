@@ -44,8 +44,9 @@ usage_popup_widget::usage_popup_widget(acc::account_manager& manager, QWidget* p
   setFocus(Qt::OtherFocusReason);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Window);
-  setStyleSheet(QStringLiteral(".QFrame { background-color: palette(window); border: 1px solid "
-                               "#CCCCCC; border-radius: 5px; }"));
+  setStyleSheet(
+      QStringLiteral(".QFrame { background-color: palette(window); border: 1px solid "
+                     "#CCCCCC; border-radius: 5px; }"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new form_widget(this, false);
   layout->addWidget(form);
@@ -54,9 +55,8 @@ usage_popup_widget::usage_popup_widget(acc::account_manager& manager, QWidget* p
   form->add_header(QFrame::tr("Account Usage"));
   form->add_row(QStringLiteral("Tokens"), percent(tokens), make_bar(tokens, this));
   form->add_row(QStringLiteral("Requests"), percent(requests), make_bar(requests, this));
-  auto* reset = new QLabel(usage_reset_text(manager.usage().period_to,
-                                            std::chrono::system_clock::now()),
-                           this);
+  auto* reset = new QLabel(
+      usage_reset_text(manager.usage().period_to, std::chrono::system_clock::now()), this);
   reset->setTextFormat(Qt::PlainText);
   form->add_prop_row(QStringLiteral("Plan"), QString::fromStdString(manager.usage().plan), reset);
   adjustSize();

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "core/log/log.h"
 #include "documents/loadable_cloud_ai_text_document.h"
 #include "documents/loadable_file_ai_text_document.h"
 #include "documents/multi_document_manager.h"
@@ -14,8 +15,7 @@
 namespace varnex::ui::desktop {
 
 desktop_application::desktop_application(int& argc, char** argv)
-    : ui_application(argc, argv),
-      pick_open_file([](QWidget* parent) {
+    : ui_application(argc, argv), pick_open_file([](QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, QObject::tr("Select file to open"));
       }) {
   QCoreApplication::setApplicationName(QStringLiteral("penlark-desktop"));
@@ -57,6 +57,7 @@ void desktop_application::complete_start() {
   new_document();
   main_window_ = std::make_unique<main_window>(*this);
   main_window_->show();
+  VARNEX_LOG_INFO("app", "Main window shown");
 }
 
 void desktop_application::clear_session() {
@@ -92,8 +93,8 @@ void desktop_application::open_file(const std::filesystem::path& path) {
     return;
   }
   manager.add_document([this, path]() -> std::unique_ptr<document> {
-    return std::make_unique<loadable_file_ai_text_document>(path, wstring(), cloud_client(),
-                                                            *this, sett_storage(), openai_cfg());
+    return std::make_unique<loadable_file_ai_text_document>(path, wstring(), cloud_client(), *this,
+                                                            sett_storage(), openai_cfg());
   });
 }
 

@@ -1,13 +1,13 @@
 #include "ui/desktop/docks_main_window.h"
 
 #include <QDockWidget>
-#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "ui/dock_widget.h"
 #include "ui/icon_loader.h"

@@ -183,8 +183,8 @@ void main_window::create_main_menu() {
   const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
 
   QMenu* file = bar->addMenu(tr("File"));
-  QAction* new_action = file->addAction(icon(QStyle::SP_FileIcon), tr("New"), this,
-                                        [this] { app_.new_document(); });
+  QAction* new_action =
+      file->addAction(icon(QStyle::SP_FileIcon), tr("New"), this, [this] { app_.new_document(); });
   new_action->setShortcut(QKeySequence::New);
   QAction* open = file->addAction(icon(QStyle::SP_DialogOpenButton), tr("Open..."), this,
                                   [this] { app_.open(); });
@@ -203,8 +203,8 @@ void main_window::create_main_menu() {
   save_as_->setShortcut(QKeySequence::SaveAs);
   update_save_as_enabled();
   file->addSeparator();
-  QAction* exit = file->addAction(icon(QStyle::SP_DialogCloseButton), tr("Exit"), this,
-                                  [this] { close(); });
+  QAction* exit =
+      file->addAction(icon(QStyle::SP_DialogCloseButton), tr("Exit"), this, [this] { close(); });
   exit->setShortcut(QKeySequence::Quit);
 
   edit_menu_ = bar->addMenu(tr("Edit"));
@@ -226,8 +226,8 @@ void main_window::create_main_menu() {
   });
 
   QMenu* account = bar->addMenu(tr("Account"));
-  account->addAction(load_icon(QStringLiteral("account-settings")), tr("Account Settings..."),
-                     this, [this] {
+  account->addAction(load_icon(QStringLiteral("account-settings")), tr("Account Settings..."), this,
+                     [this] {
                        auto made = std::make_unique<account_dialog_stand_in>(app_, this);
                        made->logout_requested.connect([this] { app_.logout(); });
                        show_owned_dialog(account_dialog_, std::move(made));
@@ -263,8 +263,8 @@ void main_window::update_recent_files_menu() {
     return;
   }
   for (const std::filesystem::path& path : recent) {
-    QAction* entry = recent_menu_->addAction(
-        menu_text(QString::fromStdU16String(path.filename().u16string())));
+    QAction* entry =
+        recent_menu_->addAction(menu_text(QString::fromStdU16String(path.filename().u16string())));
     entry->setToolTip(QString::fromStdU16String(path.u16string()));
     connect(entry, &QAction::triggered, this, [this, path] {
       // Opening changes the list and with it this menu: the entry goes after its signal.
@@ -287,6 +287,11 @@ void main_window::save_recent_files() {
 void main_window::update_window_title() {
   const document_manager* manager = app_.doc_manager();
   const document* doc = manager ? manager->selected_document() : nullptr;
+  // A loading placeholder keeps the name it started with; the loaded document's own name is
+  // the one a save under a new name changes.
+  if (const auto* placeholder = dynamic_cast<const loadable_document*>(doc);
+      placeholder && placeholder->document())
+    doc = placeholder->document();
   const QString name = doc ? QString::fromStdU16String(doc->name()) : tr("Untitled");
   QString title = QStringLiteral("%1 - %2").arg(name, QGuiApplication::applicationDisplayName());
   if (manager && manager->modified()) title += QStringLiteral(" *");

@@ -41,9 +41,8 @@ cloud_documents_dock_stand_in::cloud_documents_dock_stand_in(document_manager& m
     if (const int row = row_of(it); row >= 0)
       view_->item(row)->setText(QString::fromStdU16String(it->name));
   });
-  QObject::connect(view_, &QListWidget::itemActivated, this, [&manager](QListWidgetItem* row) {
-    manager.open_cloud_document(item_of(row));
-  });
+  QObject::connect(view_, &QListWidget::itemActivated, this,
+                   [&manager](QListWidgetItem* row) { manager.open_cloud_document(item_of(row)); });
 }
 
 cloud_documents_dock_stand_in::~cloud_documents_dock_stand_in() = default;

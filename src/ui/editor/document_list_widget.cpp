@@ -36,8 +36,7 @@ document_list_widget::document_list_widget(application& app, multi_document_mana
   find_panel_->close_requested.connect([this] { hide_find_panel(); });
 
   added_ = manager_.document_added.connect([this](document* doc) { on_document_added(doc); });
-  removed_ =
-      manager_.document_removed.connect([this](document* doc) { on_document_removed(doc); });
+  removed_ = manager_.document_removed.connect([this](document* doc) { on_document_removed(doc); });
   selected_ = manager_.after_document_selected.connect([this] { on_document_selected(); });
   loaded_ = manager_.selected_loaded_document_changed.connect(
       [this](document* doc) { on_loaded_document_changed(doc); });

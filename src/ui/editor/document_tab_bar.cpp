@@ -74,8 +74,7 @@ void document_tab_bar::connect_tab(document_tab_widget* tab) {
   connect(
       tab, &document_tab_widget::close_requested, this,
       [this, tab] {
-        if (const int i = static_cast<int>(tabs_.indexOf(tab)); i >= 0)
-          emit tab_close_requested(i);
+        if (const int i = static_cast<int>(tabs_.indexOf(tab)); i >= 0) emit tab_close_requested(i);
       },
       Qt::QueuedConnection);
   connect(tab, &document_tab_widget::drag_started, this, [this, tab](QPoint) {

@@ -40,34 +40,32 @@ TEST(document_manager_ui_test, questions_map_their_buttons) {
       {QMessageBox::Discard, close_action::discard, close_action::discard},
       {QMessageBox::Cancel, close_action::cancel, close_action::cancel},
   };
-  for (const row& r : rows) {
-    std::optional<close_action> close, exit;
-    ui.confirm_close_document(u"<b>a</b>", [&](close_action a) { close = a; });
-    ASSERT_TRUE(process_events_until([] { return find_box("Unsaved changes") != nullptr; }));
+  // Opens the question, checks its text and default, answers it and returns the answer.
+  const auto ask = [](const auto& open, const QString& text, QMessageBox::StandardButton fallback,
+                      QMessageBox::StandardButton button) {
+    std::optional<close_action> answer;
+    open([&](close_action a) { answer = a; });
+    EXPECT_TRUE(process_events_until([] { return find_box("Unsaved changes") != nullptr; }));
     QMessageBox* box = find_box("Unsaved changes");
-    EXPECT_EQ(box->text(), "Do you want to save changes to \"<b>a</b>\"?");
+    EXPECT_EQ(box->text(), text);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Save));
-    if (box->button(r.button)) {
-      box->button(r.button)->click();
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(fallback));
+    if (box->button(button)) {
+      box->button(button)->click();
     } else {
       box->reject();
     }
-    ASSERT_TRUE(process_events_until([&] { return close.has_value(); }));
-    EXPECT_EQ(*close, r.close);
-
-    ui.confirm_save_all_on_exit(1, [&](close_action a) { exit = a; });
-    ASSERT_TRUE(process_events_until([] { return find_box("Unsaved changes") != nullptr; }));
-    box = find_box("Unsaved changes");
-    EXPECT_EQ(box->text(), "1 document(s) have unsaved changes. Save all changes?");
-    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::SaveAll));
-    if (box->button(r.button)) {
-      box->button(r.button)->click();
-    } else {
-      box->reject();
-    }
-    ASSERT_TRUE(process_events_until([&] { return exit.has_value(); }));
-    EXPECT_EQ(*exit, r.exit);
+    EXPECT_TRUE(process_events_until([&] { return answer.has_value(); }));
+    return answer.value_or(close_action::save);
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(ask([&](auto cb) { ui.confirm_close_document(u"<b>a</b>", cb); },
+                  "Do you want to save changes to \"<b>a</b>\"?", QMessageBox::Save, r.button),
+              r.close);
+    EXPECT_EQ(ask([&](auto cb) { ui.confirm_save_all_on_exit(1, cb); },
+                  "1 document(s) have unsaved changes. Save all changes?", QMessageBox::SaveAll,
+                  r.button),
+              r.exit);
   }
 
   for (auto [button, expected] : {std::pair{QMessageBox::Yes, true}, {QMessageBox::No, false}}) {

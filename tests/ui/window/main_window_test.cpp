@@ -1,6 +1,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QLineEdit>
 #include <QToolButton>
 
 #include "documents/ai_text_document.h"
@@ -45,8 +45,8 @@ std::vector<menu_row> menu_rows(QMenuBar* bar) {
       QString text = a->isSeparator() ? QStringLiteral("---")
                      : a->menu()      ? QStringLiteral("> ") + a->text()
                                       : a->text();
-      rows.push_back({top->text(), text, a->shortcut().toString(QKeySequence::PortableText),
-                      a->isEnabled()});
+      rows.push_back(
+          {top->text(), text, a->shortcut().toString(QKeySequence::PortableText), a->isEnabled()});
     }
   }
   return rows;
@@ -118,8 +118,10 @@ TEST_F(window_test, menus_in_menu_bar_order) {
   }
   QMenu* view = window().menuBar()->actions()[2]->menu();
   QStringList panels, toolbars;
-  for (QAction* a : view->actions()[0]->menu()->actions()) panels << a->text();
-  for (QAction* a : view->actions()[1]->menu()->actions()) toolbars << a->text();
+  for (QAction* a : view->actions()[0]->menu()->actions())
+    panels << a->text();
+  for (QAction* a : view->actions()[1]->menu()->actions())
+    toolbars << a->text();
   EXPECT_EQ(panels, QStringList({"Documents", "Chat"}));
   EXPECT_EQ(toolbars, QStringList({"Edit", "Text Actions"}));
 }
@@ -137,13 +139,17 @@ TEST_F(window_test, title_follows_selection_modification_and_renames) {
   const QString path = dir.filePath("notes.txt");
   app().doc_manager_ui().pick_path = [&](QWidget*, const QString&, const QString&) { return path; };
   window().save_as_action()->trigger();
-  ASSERT_TRUE(process_events_until([&] { return window().windowTitle() == "notes.txt - Penlark"; }));
+  ASSERT_TRUE(
+      process_events_until([&] { return window().windowTitle() == "notes.txt - Penlark"; }));
 
   // A rename of an unmodified file (a Save As again) changes the title, too.
   const QString other = dir.filePath("other.txt");
-  app().doc_manager_ui().pick_path = [&](QWidget*, const QString&, const QString&) { return other; };
+  app().doc_manager_ui().pick_path = [&](QWidget*, const QString&, const QString&) {
+    return other;
+  };
   window().save_as_action()->trigger();
-  ASSERT_TRUE(process_events_until([&] { return window().windowTitle() == "other.txt - Penlark"; }));
+  ASSERT_TRUE(
+      process_events_until([&] { return window().windowTitle() == "other.txt - Penlark"; }));
 
   // No document selected.
   manager().do_remove_document(manager().selected_document());
@@ -155,7 +161,8 @@ TEST_F(window_test, title_follows_selection_modification_and_renames) {
 
 TEST_F(window_test, recent_files_keep_ten_in_order_with_empty_entries) {
   QStringList stored;
-  for (int i = 0; i < 12; ++i) stored << (i == 3 ? QString() : QStringLiteral("/tmp/f%1.txt").arg(i));
+  for (int i = 0; i < 12; ++i)
+    stored << (i == 3 ? QString() : QStringLiteral("/tmp/f%1.txt").arg(i));
   app().qt_settings().setValue("files/recent", stored);
   {
     main_window second(app());
@@ -188,7 +195,8 @@ TEST_F(window_test, save_as_only_for_file_documents) {
   manager().open_cloud_document(item);
   process_pending_events();
   EXPECT_FALSE(window().save_as_action()->isEnabled());
-  ASSERT_TRUE(process_events_until([&] { return manager().selected_loaded_document() != nullptr; }));
+  ASSERT_TRUE(
+      process_events_until([&] { return manager().selected_loaded_document() != nullptr; }));
   EXPECT_FALSE(window().save_as_action()->isEnabled());
   EXPECT_EQ(window().windowTitle(), QString::fromStdU16String(item->name) + " - Penlark");
 
@@ -270,7 +278,8 @@ TEST_F(window_test, dock_title_bars_give_way_to_the_tab_bar_when_tabified) {
   EXPECT_TRUE(docs->title_bar_visible());
   EXPECT_TRUE(chat->title_bar_visible());
   w.tabifyDockWidget(docs, chat);
-  ASSERT_TRUE(process_events_until([&] { return !docs->title_bar_visible() && !chat->title_bar_visible(); }));
+  ASSERT_TRUE(process_events_until(
+      [&] { return !docs->title_bar_visible() && !chat->title_bar_visible(); }));
   // The tab bar of the group carries the current dock's Close.
   ui::desktop::main_window_tab_bar* overlay = nullptr;
   ASSERT_TRUE(process_events_until([&] {
@@ -282,7 +291,8 @@ TEST_F(window_test, dock_title_bars_give_way_to_the_tab_bar_when_tabified) {
   ASSERT_FALSE(overlay->toolbar()->actions().isEmpty());
   EXPECT_EQ(overlay->toolbar()->actions().back()->text(), "Close");
   overlay->toolbar()->actions().back()->trigger();
-  ASSERT_TRUE(process_events_until([&] { return docs->title_bar_visible() || chat->title_bar_visible(); }));
+  ASSERT_TRUE(
+      process_events_until([&] { return docs->title_bar_visible() || chat->title_bar_visible(); }));
 
   // Floating, a dock shows its own title bar with Close.
   docs->show();
@@ -293,7 +303,8 @@ TEST_F(window_test, dock_title_bars_give_way_to_the_tab_bar_when_tabified) {
   docs->setFloating(false);
   w.addDockWidget(Qt::LeftDockWidgetArea, docs);
   w.addDockWidget(Qt::RightDockWidgetArea, chat);
-  ASSERT_TRUE(process_events_until([&] { return docs->title_bar_visible() && chat->title_bar_visible(); }));
+  ASSERT_TRUE(
+      process_events_until([&] { return docs->title_bar_visible() && chat->title_bar_visible(); }));
 }
 
 TEST_F(window_test, tabs_follow_documents_and_names_show_as_plain_text) {
@@ -332,7 +343,8 @@ TEST_F(window_test, logout_from_the_menu_and_sign_in_again) {
       if (w->isVisible() && w->windowTitle() == "Sign In") sign_in = qobject_cast<QDialog*>(w);
     return sign_in != nullptr;
   }));
-  for (QLineEdit* field : sign_in->findChildren<QLineEdit*>()) field->setText("user@example.com");
+  for (QLineEdit* field : sign_in->findChildren<QLineEdit*>())
+    field->setText("user@example.com");
   for (QAbstractButton* b : sign_in->findChildren<QAbstractButton*>())
     if (b->text() == "OK" || b->text() == "&OK") b->click();
   ASSERT_TRUE(process_events_until([] { return app().window() && app().window()->isVisible(); }));
@@ -357,7 +369,31 @@ TEST_F(window_test, renders_with_two_documents_and_both_docks) {
   EXPECT_TRUE(window().documents_dock()->isVisible());
   EXPECT_TRUE(window().chat_dock()->isVisible());
   const QByteArray dir = qgetenv("PENLARK_RENDER_DIR");
-  if (!dir.isEmpty()) EXPECT_TRUE(picture.save(QString::fromUtf8(dir) + "/main_window.png"));
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(picture.save(QString::fromUtf8(dir) + "/main_window.png"));
+  }
+}
+
+}  // namespace varnex::test
+
+namespace varnex::test {
+
+// A placement saved on a larger or another screen comes back inside the current screen.
+TEST_F(window_test, restored_geometry_is_clamped_to_the_screen) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    main_window far(app());
+    far.setGeometry(avail.right() + 500, avail.bottom() + 400, avail.width() + 300, 200);
+    far.save_state();
+  }
+  {
+    main_window back(app());
+    EXPECT_TRUE(avail.contains(back.geometry())) << back.geometry().x() << "," << back.geometry().y();
+    EXPECT_EQ(back.geometry().width(), avail.width());
+    EXPECT_EQ(back.geometry().height(), 200);
+  }
+  app().qt_settings().remove("ui/main_window/geometry");
+  app().set_main_widget(&window());
 }
 
 }  // namespace varnex::test

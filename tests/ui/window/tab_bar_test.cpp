@@ -1,6 +1,6 @@
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,7 +21,8 @@ struct recorder {
   int close_all = 0;
 
   explicit recorder(document_tab_bar& bar) {
-    QObject::connect(&bar, &document_tab_bar::current_changed, [this](int i) { current.push_back(i); });
+    QObject::connect(&bar, &document_tab_bar::current_changed,
+                     [this](int i) { current.push_back(i); });
     QObject::connect(&bar, &document_tab_bar::tab_moved,
                      [this](int f, int t) { moves.emplace_back(f, t); });
     QObject::connect(&bar, &document_tab_bar::tab_close_requested,
@@ -79,7 +80,8 @@ TEST(tab_bar_test, dragging_moves_tabs_step_by_step_and_the_current_follows) {
   document_tab_bar bar(nullptr);
   bar.resize(600, 40);
   recorder rec(bar);
-  for (const char* t : {"A", "B", "C"}) bar.add_tab(t);
+  for (const char* t : {"A", "B", "C"})
+    bar.add_tab(t);
   bar.set_current_index(1);
   bar.show();
   process_pending_events();
@@ -92,7 +94,8 @@ TEST(tab_bar_test, dragging_moves_tabs_step_by_step_and_the_current_follows) {
   // Over B, then over C, in the bar's coordinates.
   for (int target : {1, 2}) {
     const QRect g = bar.tab(target)->geometry();
-    const QPoint in_bar = bar.mapFromGlobal(bar.tab(target)->parentWidget()->mapToGlobal(g.center()));
+    const QPoint in_bar =
+        bar.mapFromGlobal(bar.tab(target)->parentWidget()->mapToGlobal(g.center()));
     send_mouse(&bar, QEvent::MouseMove, in_bar, Qt::NoButton, Qt::LeftButton);
   }
   send_mouse(&bar, QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoButton);

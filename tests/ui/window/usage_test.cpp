@@ -21,7 +21,8 @@ TEST(usage_test, reset_text_truncates_and_never_goes_negative) {
       {nanoseconds::zero(), "Resets in 0d 0h 0m"},
       {-hours(5), "Resets in 0d 0h 0m"},
   };
-  for (const auto& [left, text] : rows) EXPECT_EQ(ui::usage_reset_text(now + left, now), text);
+  for (const auto& [left, text] : rows)
+    EXPECT_EQ(ui::usage_reset_text(now + left, now), text);
   // A period end never given lies at the clock's epoch.
   EXPECT_EQ(ui::usage_reset_text(net::cloud_client::time_point{}, now), "Resets in 0d 0h 0m");
 }
@@ -30,14 +31,14 @@ class usage_window_test : public window_test {};
 
 TEST_F(usage_window_test, status_widget_and_popup) {
   ui::usage_status_widget& usage = *window().status()->usage();
-  EXPECT_EQ(usage.percent_label()->text(),
-            QStringLiteral("%1%").arg(app().usage_percent()));
+  EXPECT_EQ(usage.percent_label()->text(), QStringLiteral("%1%").arg(app().usage_percent()));
   EXPECT_EQ(usage.bar()->value(), app().usage_percent());
   EXPECT_FALSE(usage.bar()->isTextVisible());
 
   const auto click = [&](Qt::MouseButton button) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(usage.mapToGlobal(QPoint(2, 2))),
-                        button, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
+                        QPointF(usage.mapToGlobal(QPoint(2, 2))), button, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(&usage, &release);
   };
   click(Qt::RightButton);
@@ -48,8 +49,9 @@ TEST_F(usage_window_test, status_widget_and_popup) {
   QStringList texts;
   for (QLabel* label : usage.popup()->findChildren<QLabel*>()) {
     texts << label->text();
-    if (label->text() == QString::fromStdString(app().usage().plan))
+    if (label->text() == QString::fromStdString(app().usage().plan)) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
   }
   EXPECT_TRUE(texts.contains("Account Usage"));
   EXPECT_TRUE(texts.contains("Tokens"));
@@ -57,7 +59,8 @@ TEST_F(usage_window_test, status_widget_and_popup) {
   EXPECT_TRUE(texts.contains("Plan"));
   EXPECT_TRUE(texts.contains(QStringLiteral("%1%").arg(app().tokens_percent())));
   bool reset_line = false;
-  for (const QString& t : texts) reset_line = reset_line || (t.startsWith("Resets in ") && !t.contains('-'));
+  for (const QString& t : texts)
+    reset_line = reset_line || (t.startsWith("Resets in ") && !t.contains('-'));
   EXPECT_TRUE(reset_line);
 
   click(Qt::LeftButton);

@@ -20,7 +20,8 @@ inline ui::desktop::desktop_application& app() {
 // The open message box with the given title, or null.
 inline QMessageBox* find_box(const QString& title) {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == title)
+    if (auto* box = qobject_cast<QMessageBox*>(w);
+        box && box->isVisible() && box->windowTitle() == title)
       return box;
   return nullptr;
 }
@@ -41,7 +42,8 @@ class window_test : public ::testing::Test {
     ASSERT_TRUE(process_events_until([] { return app().window() && app().window()->isVisible(); }));
     auto& m = manager();
     // A fresh untitled document alone: earlier tests may have opened or edited others.
-    while (!m.documents().empty()) m.do_remove_document(m.documents().back().get());
+    while (!m.documents().empty())
+      m.do_remove_document(m.documents().back().get());
     app().new_document();
     ASSERT_EQ(m.documents().size(), 1u);
     ASSERT_TRUE(process_events_until([&] { return m.selected_loaded_document() != nullptr; }));
