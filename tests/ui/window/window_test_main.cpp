@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
+#include "private_settings.h"
+
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/desktop_ui_theme.h"
 #include "ui/qt_string_converter.h"
@@ -13,9 +15,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-  QTemporaryDir settings_dir;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir.path());
+  const varnex::test::private_settings settings_dir;
   qputenv("XDG_DATA_HOME", (settings_dir.path() + "/data").toUtf8());
   varnex::qt_string_converter converter;
   varnex::ui::ui_theme::theme_ = std::make_unique<varnex::ui::desktop::desktop_ui_theme>();
