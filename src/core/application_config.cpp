@@ -1,6 +1,7 @@
 #include "core/application_config.h"
 
 #include <boost/program_options.hpp>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ int application_config::parse_command_line(int argc, const char* const* argv,
     ("version", "Show version information")
     ("fake-cloud", "Use fake in-memory cloud client")
     ("openai", "Use OpenAI API instead of cloud backend")
-    ("openai-key", po::value<std::string>(), "OpenAI API key (required with --openai)")
+    ("openai-key", po::value<std::string>(), "OpenAI API key (default: $OPENAI_API_KEY)")
     ("openai-model", po::value<std::string>(), "OpenAI model name")
     ("server-url", po::value<std::string>(), "Override server URL");
   // clang-format on
@@ -45,12 +46,19 @@ int application_config::parse_command_line(int argc, const char* const* argv,
   }
   if (vm.count("fake-cloud")) fake_cloud_ = true;
   if (vm.count("openai")) {
-    if (!vm.count("openai-key")) {
+    // A key on the command line is visible to every local user; the environment is not.
+    const char* from_env = std::getenv("OPENAI_API_KEY");
+    std::string key;
+    if (vm.count("openai-key"))
+      key = vm["openai-key"].as<std::string>();
+    else if (from_env && *from_env)
+      key = from_env;
+    else {
       std::cerr << "Error: --openai-key is required when --openai is set\n";
       return parse_error;
     }
     openai_enabled_ = true;
-    openai_key_ = string_from_utf8(vm["openai-key"].as<std::string>());
+    openai_key_ = string_from_utf8(key);
     if (vm.count("openai-model"))
       openai_model_ = string_from_utf8(vm["openai-model"].as<std::string>());
   }

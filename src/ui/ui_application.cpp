@@ -1,15 +1,91 @@
 #include "ui/ui_application.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "acc/credential_stores.h"
+#include "core/log/log.h"
+#include "documents/cloud_ai_text_document.h"
+#include "documents/file_ai_text_document.h"
+#include "documents/loadable_document.h"
+#include "http/qt_http_client_impl.h"
+#include "net/fake/fake_cloud_client.h"
+#include "net/http_cloud_client.h"
+#include "ui/account_dialog_stand_ins.h"
+#include "ui/editor/default_action_infos.h"
+#include "ui/editor/loadable_document_widget_stand_in.h"
+#include "ui/editor/text_actions_actions_stand_in.h"
+#include "ui/editor/text_document_widget_stand_in.h"
+#include "ui/font_model.h"
+#include "ui/qt_document_manager_ui.h"
+#include "ui/qt_event_queue_impl.h"
+#include "ui/qt_settings_storage.h"
+#include "ui/ui_app_settings.h"
+#include "ui/ui_theme.h"
+
 namespace varnex::ui {
+namespace {
+
+QString qstr(const wstring& text) {
+  return QString::fromStdU16String(text);
+}
+
+void add_icon_sizes(QIcon& icon, const QString& prefix) {
+  for (const char* size : {"16", "22", "24", "32", "48"})
+    icon.addFile(prefix + QLatin1String(size) + QStringLiteral(".png"));
+}
+
+// Qt's network manager wants the application object, which the core is built before: the
+// network back end is made at the first request.
+class deferred_http_client_impl : public net::http_client_impl {
+ public:
+  std::unique_ptr<net::http_request_impl> request(net::http_request_type method,
+                                                  const std::string& url,
+                                                  const net::http_headers& headers,
+                                                  const std::string& body,
+                                                  const net::http_completion& completion) override {
+    if (!impl_) impl_ = std::make_unique<net::qt_http_client_impl>();
+    return impl_->request(method, url, headers, body, completion);
+  }
+
+ private:
+  std::unique_ptr<net::qt_http_client_impl> impl_;
+};
+
+}  // namespace
 
 QEvent::Type callback_event::event_type() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
 }
 
-ui_application::ui_application(int& argc, char** argv) : QApplication(argc, argv) {}
+ui_application::ui_application(int& argc, char** argv)
+    : application(std::make_unique<qt_event_queue_impl>(*this),
+                  std::make_unique<deferred_http_client_impl>(),
+                  // Google sign-in comes with its loopback listener; until then the account
+                  // manager answers that it is not available.
+                  nullptr),
+      QApplication(argc, argv) {
+  QCoreApplication::setOrganizationName(QStringLiteral("Quorlan Labs"));
+  QCoreApplication::setOrganizationDomain(QStringLiteral("penlark.example"));
+  add_icon_sizes(app_icon_, QStringLiteral(":/images/icon-colored-"));
+  add_icon_sizes(app_icon_blue_, QStringLiteral(":/images/app-icon-blue-"));
+  // Opened before the application name is set: the store is named after the executable.
+  settings_storage_ = std::make_unique<qt_settings_storage>();
+  QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
+}
 
-ui_application::~ui_application() = default;
+ui_application::~ui_application() {
+  // Nothing of the session may outlive the cloud client or the document-manager UI.
+  end_session();
+  cancel_operations();
+  text_actions_.reset();
+  font_model_.reset();
+}
 
 void ui_application::post(const std::function<void()>& function) {
   QCoreApplication::postEvent(this, new callback_event(function), Qt::NormalEventPriority);
@@ -21,6 +97,143 @@ bool ui_application::event(QEvent* e) {
     return true;
   }
   return QApplication::event(e);
+}
+
+void ui_application::check_settings_loaded() {
+  if (settings_storage_->qt_settings().status() != QSettings::NoError) {
+    // A malformed file stays unreadable for good: waiting longer would never show a window.
+    if (settings_waited_ms_ >= settings_give_up_ms) return on_settings_storage_unreadable();
+    settings_waited_ms_ += settings_poll_ms;
+    QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
+    return;
+  }
+  on_settings_storage_loaded();
+}
+
+void ui_application::on_settings_storage_unreadable() {
+  const QString file = settings_storage_->qt_settings().fileName();
+  const QString copy = file + QStringLiteral(".unreadable-") +
+                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  const bool kept = QFile::copy(file, copy);
+  VARNEX_LOG_ERROR("app", "The settings file {} cannot be read; going on with defaults{}",
+                   file.toStdString(), kept ? ", a copy is " + copy.toStdString() : "");
+  QString text = QObject::tr(
+                     "The settings file %1 could not be read. The program goes on with "
+                     "default settings.")
+                     .arg(file);
+  if (kept) text += QLatin1Char(' ') + QObject::tr("A copy of the file was kept as %1.").arg(copy);
+  ui_theme::theme_->show_critical(nullptr, QObject::tr("Settings Error"), text);
+  on_settings_storage_loaded();
+}
+
+void ui_application::on_settings_storage_loaded() {
+  start();
+}
+
+void ui_application::start() {
+  VARNEX_LOG_DEBUG("app", "Settings store ready; starting");
+  if (config().fake_cloud())
+    cloud_client_ = std::make_unique<net::fake_cloud_client>(*this);
+  else
+    cloud_client_ = std::make_unique<net::http_cloud_client>(*this);
+  credentials_ = acc::make_credential_store(config().fake_cloud(), *settings_storage_);
+  application::start();
+}
+
+net::cloud_client& ui_application::cloud_client() {
+  return *cloud_client_;
+}
+
+qt_settings_storage& ui_application::sett_storage() {
+  return *settings_storage_;
+}
+
+QSettings& ui_application::qt_settings() {
+  return settings_storage_->qt_settings();
+}
+
+acc::credential_store& ui_application::credentials() {
+  return *credentials_;
+}
+
+namespace {
+
+// Account dialogs have no parent: they come before the main window and outlive it.
+template <typename Dialog>
+Dialog* show_account_dialog() {
+  auto* d = new Dialog(nullptr);
+  d->show();
+  return d;
+}
+
+}  // namespace
+
+acc::loading_dialog* ui_application::create_loading_dialog() {
+  return show_account_dialog<loading_dialog_stand_in>();
+}
+
+acc::login_dialog* ui_application::create_login_dialog() {
+  return show_account_dialog<login_dialog_stand_in>();
+}
+
+acc::email_verification_dialog* ui_application::create_email_verification_dialog() {
+  return show_account_dialog<email_verification_dialog_stand_in>();
+}
+
+acc::logout_dialog* ui_application::create_logout_dialog() {
+  return show_account_dialog<logout_dialog_stand_in>();
+}
+
+void ui_application::display_error(const wstring& title, const wstring& message) {
+  ui_theme::theme_->show_critical(main_widget_, qstr(title), qstr(message));
+}
+
+void ui_application::display_info(const wstring& title, const wstring& message) {
+  ui_theme::theme_->show_information(main_widget_, qstr(title), qstr(message));
+}
+
+void ui_application::on_document_list_error(const wstring& reason) {
+  display_error(u"Document List Error", u"Can't load document list: " + reason);
+}
+
+std::vector<text_action_info> ui_application::default_action_infos() {
+  return ui::default_action_infos();
+}
+
+std::filesystem::path ui_application::documents_storage_path() const {
+  QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (path.isEmpty()) path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return std::filesystem::path(path.toStdU16String());
+}
+
+void ui_application::complete_start() {
+  VARNEX_LOG_DEBUG("app", "Document list loaded");
+  doc_manager_ui_ = std::make_unique<qt_document_manager_ui>(main_widget_);
+  init_document_manager();
+  font_model_ = std::make_unique<font_model>(sett().font);
+  text_actions_ = std::make_unique<text_actions_actions_stand_in>(*doc_manager(), text_actions());
+}
+
+void ui_application::clear_session() {
+  text_actions_.reset();
+  font_model_.reset();
+  main_widget_ = nullptr;
+  application::clear_session();
+  doc_manager_ui_.reset();
+}
+
+void ui_application::apply_settings() {
+  if (font_model_) font_model_->set_font(sett().font);
+}
+
+QWidget* ui_application::create_document_widget(document& doc) {
+  if (auto* loadable = dynamic_cast<loadable_document*>(&doc))
+    return new loadable_document_widget_stand_in(*this, *loadable, nullptr);
+  ai_text_document* text = nullptr;
+  if (dynamic_cast<cloud_ai_text_document*>(&doc) || dynamic_cast<file_ai_text_document*>(&doc))
+    text = dynamic_cast<ai_text_document*>(&doc);
+  if (!text || !font_model_) return nullptr;
+  return new text_document_widget_stand_in(*text, *font_model_);
 }
 
 }  // namespace varnex::ui

@@ -2,9 +2,25 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "app/application.h"
+#include "ui/qt_settings_storage.h"
+
+namespace varnex {
+class document;
+}
 
 namespace varnex::ui {
+
+class font_model;
+class qt_document_manager_ui;
+class text_actions_actions_stand_in;
+class ui_app_settings;
 
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
 class callback_event : public QEvent {
@@ -23,16 +39,75 @@ class callback_event : public QEvent {
   std::function<void()> function_;
 };
 
-// The Qt application object. It runs work posted to the GUI thread, in posting order, also
-// inside nested event loops.
-class ui_application : public QApplication {
+// The core application and Qt's application object in one. It makes the Qt back ends, opens
+// the platform settings store and starts the core once the store is readable, makes the
+// account dialogs, shows the core's messages, builds and drops the signed-in user's objects
+// and the widget of each document, and runs work posted to the GUI thread in posting order,
+// also inside nested event loops. The desktop application supplies the configuration, the
+// document manager and the settings record, and completes the start with the main window.
+class ui_application : public application, public QApplication {
  public:
+  // How long the settings store may stay unreadable before the program goes on without it.
+  static constexpr int settings_poll_ms = 10;
+  static constexpr int settings_give_up_ms = 1000;
+
   ui_application(int& argc, char** argv);
   ~ui_application() override;
 
   void post(const std::function<void()>& function);
 
+  qt_settings_storage& sett_storage() override;
+  virtual ui_app_settings& sett() = 0;
+  // A new widget for the document, without parent; null for a kind that has none.
+  virtual QWidget* create_document_widget(document& doc);
   bool event(QEvent* e) override;
+
+  net::cloud_client& cloud_client() override;
+  QSettings& qt_settings();
+  font_model* editor_font() const { return font_model_.get(); }
+  text_actions_actions_stand_in* text_action_actions() const { return text_actions_.get(); }
+  const QIcon& app_icon() const { return app_icon_; }
+  const QIcon& app_icon_blue() const { return app_icon_blue_; }
+  QWidget* main_widget() const { return main_widget_; }
+  void set_main_widget(QWidget* widget) { main_widget_ = widget; }
+  // The session's document-manager UI (while a user is signed in).
+  qt_document_manager_ui& doc_manager_ui() const { return *doc_manager_ui_; }
+  // The editor font of sett() reaches the open editors.
+  void apply_settings();
+
+  void check_settings_loaded();
+  void on_settings_storage_loaded();
+
+ protected:
+  void start() override;
+  acc::credential_store& credentials() override;
+  acc::loading_dialog* create_loading_dialog() override;
+  acc::login_dialog* create_login_dialog() override;
+  acc::email_verification_dialog* create_email_verification_dialog() override;
+  acc::logout_dialog* create_logout_dialog() override;
+  void display_error(const wstring& title, const wstring& message) override;
+  void display_info(const wstring& title, const wstring& message) override;
+  void clear_session() override;
+  void complete_start() override;
+  std::vector<text_action_info> default_action_infos() override;
+  void on_document_list_error(const wstring& reason) override;
+  std::filesystem::path documents_storage_path() const override;
+
+  // The settings store stayed unreadable: the user learns which file, a copy of it is kept
+  // beside it before anything writes over it, and the program goes on with defaults.
+  virtual void on_settings_storage_unreadable();
+
+ private:
+  std::unique_ptr<qt_settings_storage> settings_storage_;
+  std::unique_ptr<net::cloud_client> cloud_client_;
+  std::unique_ptr<acc::credential_store> credentials_;
+  std::unique_ptr<text_actions_actions_stand_in> text_actions_;
+  std::unique_ptr<font_model> font_model_;
+  QIcon app_icon_;
+  QIcon app_icon_blue_;
+  std::unique_ptr<qt_document_manager_ui> doc_manager_ui_;
+  QPointer<QWidget> main_widget_;
+  int settings_waited_ms_ = 0;
 };
 
 }  // namespace varnex::ui

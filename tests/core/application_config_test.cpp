@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <boost/program_options/errors.hpp>
 #include <cstdio>
 #include <fstream>
@@ -77,6 +80,30 @@ parse_outcome parse(varnex::application_config& config, std::vector<std::string>
   return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
 }
 
+// Sets (or, with null, removes) an environment variable for one scope.
+class scoped_env {
+ public:
+  scoped_env(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~scoped_env() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  scoped_env(const scoped_env&) = delete;
+  scoped_env& operator=(const scoped_env&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 class application_config_test : public ::testing::Test {
  protected:
   utf8_converter converter;
@@ -91,7 +118,7 @@ const char* const help_text =
     "  --version              Show version information\n"
     "  --fake-cloud           Use fake in-memory cloud client\n"
     "  --openai               Use OpenAI API instead of cloud backend\n"
-    "  --openai-key arg       OpenAI API key (required with --openai)\n"
+    "  --openai-key arg       OpenAI API key (default: $OPENAI_API_KEY)\n"
     "  --openai-model arg     OpenAI model name\n"
     "  --server-url arg       Override server URL\n"
     "\n"
@@ -138,6 +165,7 @@ TEST_F(application_config_test, help_and_version_win_and_change_nothing) {
 }
 
 TEST_F(application_config_test, openai_without_key_is_the_one_error) {
+  const scoped_env no_key("OPENAI_API_KEY", nullptr);
   auto result = parse(config, {"--fake-cloud", "--openai"});
   EXPECT_EQ(result.code, 2);
   EXPECT_EQ(result.err, "Error: --openai-key is required when --openai is set\n");
@@ -156,6 +184,31 @@ TEST_F(application_config_test, values_prefixes_and_ignored_words) {
   EXPECT_EQ(config.openai_key(), u"sk-\u00e9");
   EXPECT_EQ(config.openai_model(), u"gpt-x");
   EXPECT_EQ(config.server_url(), u"http://127.0.0.1:8080/api");
+}
+
+// The key stays out of the process list: the environment gives it when the option is absent,
+// and the option wins when both are there. An empty variable counts as no key.
+TEST_F(application_config_test, openai_key_from_the_environment) {
+  struct row {
+    const char* env;
+    std::vector<std::string> args;
+    int code;
+    std::u16string key;
+  };
+  const std::vector<row> rows = {
+      {"sk-env", {"--openai"}, 0, u"sk-env"},
+      {"sk-env", {"--openai", "--openai-key", "sk-arg"}, 0, u"sk-arg"},
+      {"", {"--openai"}, 2, u""},
+  };
+  for (const auto& r : rows) {
+    const scoped_env key("OPENAI_API_KEY", r.env);
+    varnex::application_config c;
+    auto result = parse(c, r.args);
+    SCOPED_TRACE(r.args.size());
+    EXPECT_EQ(result.code, r.code);
+    EXPECT_EQ(c.openai_enabled(), r.code == 0);
+    EXPECT_EQ(c.openai_key(), r.key);
+  }
 }
 
 TEST_F(application_config_test, key_and_model_without_openai_change_nothing) {

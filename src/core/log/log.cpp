@@ -84,6 +84,8 @@ spdlog::logger* get_logger(const char* name) {
   else
     logger = std::make_shared<spdlog::logger>(name, c.sinks.begin(), c.sinks.end());
   logger->set_level(level_for(name, c));
+  // The program usually ends by being closed or killed: every line reaches the file at once.
+  logger->flush_on(spdlog::level::trace);
   spdlog::register_logger(logger);
   return logger.get();
 }

@@ -1,15 +1,21 @@
 #include <spdlog/common.h>
+#include <QApplication>
+#include <QStyle>
 #include <boost/program_options/errors.hpp>
 #include <iostream>
 
-#include "core/application_config.h"
 #include "core/log/log.h"
 #include "core/log_init.h"
+#include "core/product.h"
+#include "core/string_converter.h"
+#include "ui/desktop/desktop_application.h"
+#include "ui/desktop/desktop_ui_theme.h"
 #include "ui/qt_string_converter.h"
+#include "ui/ui_theme.h"
 
 int main(int argc, char** argv) {
   varnex::qt_string_converter converter;
-  varnex::application_config config;
+  varnex::ui::desktop::desktop_application_config config;
   try {
     switch (config.parse_command_line(argc, argv, "penlark")) {
       case varnex::application_config::parse_stop:
@@ -28,6 +34,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  VARNEX_LOG_INFO("app", "The desktop window is not available yet; exiting");
-  return 0;
+  VARNEX_LOG_INFO("app", "Starting {} {}", varnex::narrow_units(varnex::product_name()),
+                  varnex::narrow_units(varnex::product_version()));
+  varnex::ui::ui_theme::theme_ = std::make_unique<varnex::ui::desktop::desktop_ui_theme>();
+  int exit_code = 0;
+  {
+    varnex::ui::desktop::desktop_application app(argc, argv);
+    app.set_config(config);
+    if (std::unique_ptr<QStyle> style = varnex::ui::ui_theme::theme_->create_app_style())
+      QApplication::setStyle(style.release());
+    exit_code = QApplication::exec();
+  }
+  return exit_code;
 }

@@ -1,0 +1,125 @@
+// Start-up: from launching the program against the in-memory cloud to its main window shown,
+// and the peak resident memory by then, against a minimal Qt program that shows a QMainWindow
+// with a QTextEdit, in the same run, both offscreen.
+// Budget: at most 2x the yardstick's wall time ("time_ratio") and at most 1.5x its peak
+// resident memory ("memory_ratio").
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct run_result {
+  double seconds = 0;
+  double peak_kib = 0;
+};
+
+double peak_resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+// Starts the program, waits for the line that says its window is shown, reads its peak
+// memory and ends it.
+run_result run_once(const std::vector<std::string>& args, const std::string& home) {
+  int out[2];
+  if (pipe(out) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + home,
+                                  "XDG_CONFIG_HOME=" + home + "/.config", "XDG_RUNTIME_DIR=" + home,
+                                  "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<char*> envp, argv;
+  for (auto& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> copy = args;
+  for (auto& a : copy)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) std::abort();
+  close(out[1]);
+  std::string seen;
+  char buffer[4096];
+  while (seen.find("Main window shown") == std::string::npos) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) std::abort();  // ended without a window
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  run_result result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peak_kib = peak_resident_kib(pid);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(out[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+std::string bench_dir() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+run_result yardstick;
+
+void measure(benchmark::State& state, const std::vector<std::string>& args, run_result* keep) {
+  const std::string home = std::filesystem::temp_directory_path() / "penlark-startup-bench";
+  run_result total;
+  int runs = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const run_result r = run_once(args, home);
+    state.SetIterationTime(r.seconds);
+    total.seconds += r.seconds;
+    total.peak_kib = std::max(total.peak_kib, r.peak_kib);
+    ++runs;
+  }
+  std::filesystem::remove_all(home);
+  const run_result mean{total.seconds / runs, total.peak_kib};
+  state.counters["peak_kib"] = mean.peak_kib;
+  if (keep) *keep = mean;
+  if (!keep && yardstick.seconds > 0) {
+    state.counters["time_ratio"] = mean.seconds / yardstick.seconds;
+    state.counters["memory_ratio"] = mean.peak_kib / yardstick.peak_kib;
+  }
+}
+
+void BM_minimal_qt_window(benchmark::State& state) {
+  measure(state, {bench_dir() + "/penlark_minimal_window"}, &yardstick);
+}
+
+void BM_penlark_fake_cloud_start(benchmark::State& state) {
+  measure(state, {PENLARK_BINARY, "--fake-cloud", "--log-level=app:info,off"}, nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(BM_minimal_qt_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_penlark_fake_cloud_start)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,176 @@
+#include "ui/qt_document_manager_ui.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+#include "ui/ui_theme.h"
+
+namespace varnex::ui {
+namespace {
+
+QString qstr(const wstring& text) {
+  return QString::fromStdU16String(text);
+}
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("QObject", text);
+}
+
+QString default_pick_path(QWidget* parent, const QString& caption, const QString& suggested) {
+  // Qt asks before it replaces an existing file: a save as never overwrites one silently.
+  return QFileDialog::getSaveFileName(parent, caption, suggested);
+}
+
+void default_pick_save_path(const QString& suggested,
+                            const std::function<void(const QString&)>& chosen) {
+  auto* dialog = new QFileDialog(nullptr, tr("Save document"), suggested);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->selectFile(suggested);
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, chosen);
+  dialog->open();
+}
+
+void default_pick_open_path(QWidget* parent, const QString& caption,
+                            const std::function<void(const QString&)>& chosen) {
+  auto* dialog = new QFileDialog(parent, caption);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& files) {
+    if (!files.isEmpty()) chosen(files.front());
+  });
+  dialog->open();
+}
+
+close_action close_answer(QMessageBox::StandardButton button, QMessageBox::StandardButton save) {
+  if (button == save) return close_action::save;
+  if (button == QMessageBox::Discard) return close_action::discard;
+  return close_action::cancel;
+}
+
+}  // namespace
+
+qt_document_manager_ui::qt_document_manager_ui(QWidget* parent)
+    : pick_path(default_pick_path),
+      pick_save_path(default_pick_save_path),
+      pick_open_path(default_pick_open_path),
+      parent_(parent) {}
+
+void qt_document_manager_ui::show_error(const QString& format, const wstring& message) {
+  ui_theme::theme_->show_critical(parent_, tr("Error"), format.arg(qstr(message)));
+}
+
+void qt_document_manager_ui::show_create_document_error(const wstring& message) {
+  show_error(tr("Can't create document: %1"), message);
+}
+
+void qt_document_manager_ui::show_open_file_error(const wstring& message) {
+  show_error(tr("Can't open document: %1"), message);
+}
+
+void qt_document_manager_ui::show_load_document_error(const wstring& message) {
+  show_error(tr("Can't load document: %1"), message);
+}
+
+void qt_document_manager_ui::show_save_error(const wstring& message) {
+  show_error(tr("Can't save document: %1"), message);
+}
+
+void qt_document_manager_ui::confirm_remove_document(const wstring& name,
+                                                     const std::function<void(bool)>& answer) {
+  ui_theme::theme_->show_question(
+      parent_, tr("Remove document"),
+      tr("Are you sure you want to remove document %1?").arg(qstr(name)),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+      [answer](QMessageBox::StandardButton button) {
+        if (answer) answer(button == QMessageBox::Yes);
+      });
+}
+
+void qt_document_manager_ui::confirm_close_document(
+    const wstring& name, const std::function<void(close_action)>& answer) {
+  ui_theme::theme_->show_question(parent_, tr("Unsaved changes"),
+                                  tr("Do you want to save changes to \"%1\"?").arg(qstr(name)),
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Save, [answer](QMessageBox::StandardButton button) {
+                                    if (answer) answer(close_answer(button, QMessageBox::Save));
+                                  });
+}
+
+void qt_document_manager_ui::confirm_save_all_on_exit(
+    int unsaved, const std::function<void(close_action)>& answer) {
+  ui_theme::theme_->show_question(
+      parent_, tr("Unsaved changes"),
+      QCoreApplication::translate(
+          "QObject", "%n document(s) have unsaved changes. Save all changes?", nullptr, unsaved),
+      QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::SaveAll,
+      [answer](QMessageBox::StandardButton button) {
+        if (answer) answer(close_answer(button, QMessageBox::SaveAll));
+      });
+}
+
+void qt_document_manager_ui::select_upload_document(
+    const std::function<void(wstring name, bytes content)>& answer) {
+  std::weak_ptr<int> alive = alive_;
+  pick_open_path(parent_, tr("Open document"), [this, alive, answer](const QString& path) {
+    if (alive.expired()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      show_open_file_error(file.errorString().toStdU16String());
+      return;
+    }
+    const QByteArray data = file.readAll();
+    bytes content(static_cast<std::size_t>(data.size()));
+    std::transform(data.begin(), data.end(), content.begin(),
+                   [](char c) { return static_cast<std::byte>(c); });
+    if (answer) answer(QFileInfo(path).fileName().toStdU16String(), std::move(content));
+  });
+}
+
+void qt_document_manager_ui::save_document_content(const wstring& name, const bytes& content) {
+  QByteArray data(reinterpret_cast<const char*>(content.data()),
+                  static_cast<qsizetype>(content.size()));
+  std::weak_ptr<int> alive = alive_;
+  pick_save_path(suggested_file_name(name), [this, alive, data](const QString& path) {
+    if (path.isEmpty()) return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return;
+    const wstring error = file.errorString().toStdU16String();
+    if (!alive.expired())
+      show_save_error(error);
+    else
+      ui_theme::theme_->show_critical(nullptr, tr("Error"),
+                                      tr("Can't save document: %1").arg(qstr(error)));
+  });
+}
+
+void qt_document_manager_ui::pick_save_as_path(
+    const wstring& name, const std::function<void(std::filesystem::path)>& answer) {
+  const QString path = pick_path(parent_, tr("Save file as"), suggested_file_name(name));
+  if (!answer) return;
+  answer(path.isEmpty() ? std::filesystem::path() : std::filesystem::path(path.toStdU16String()));
+}
+
+QString qt_document_manager_ui::suggested_file_name(const wstring& name) {
+  // The name comes from outside: only its last component, so that it cannot point the
+  // dialog at another folder, and nothing that no file name should hold.
+  QString text = qstr(name);
+  const qsizetype cut = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf('\\'));
+  text = text.mid(cut + 1);
+  QString clean;
+  clean.reserve(text.size());
+  for (const QChar c : text)
+    if (c.category() != QChar::Other_Control) clean.append(c);
+  if (clean.isEmpty()) clean = tr("Untitled");
+  const bool short_dotted = clean.size() <= 2 && clean.startsWith(QLatin1Char('.'));
+  const bool has_extension = !short_dotted && clean.lastIndexOf(QLatin1Char('.')) > 0;
+  if (!has_extension) clean += QStringLiteral(".txt");
+  return clean;
+}
+
+}  // namespace varnex::ui

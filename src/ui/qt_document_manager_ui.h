@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "documents/document_manager.h"
+
+namespace varnex::ui {
+
+// The document managers' questions, messages and file choices as message boxes of the theme
+// and Qt's file dialogs. No box waits for its answer. The modal save-as choice goes through
+// `pick_path`, which tests replace.
+class qt_document_manager_ui : public document_manager_ui {
+ public:
+  // Returns the chosen path, or an empty text when the user cancelled.
+  using path_picker =
+      std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
+  // Shows a save dialog that returns at once and reports the chosen path, or an empty one on
+  // a cancel.
+  using save_picker = std::function<void(const QString& suggested,
+                                         const std::function<void(const QString&)>& chosen)>;
+  // Shows an open dialog that returns at once and reports the chosen file, if any.
+  using open_picker = std::function<void(QWidget* parent, const QString& caption,
+                                         const std::function<void(const QString&)>& chosen)>;
+
+  explicit qt_document_manager_ui(QWidget* parent);
+
+  void show_create_document_error(const wstring& message) override;
+  void show_open_file_error(const wstring& message) override;
+  void show_load_document_error(const wstring& message) override;
+  void confirm_remove_document(const wstring& name,
+                               const std::function<void(bool)>& answer) override;
+  void select_upload_document(
+      const std::function<void(wstring name, bytes content)>& answer) override;
+  void save_document_content(const wstring& name, const bytes& content) override;
+  void confirm_close_document(const wstring& name,
+                              const std::function<void(close_action)>& answer) override;
+  void pick_save_as_path(const wstring& name,
+                         const std::function<void(std::filesystem::path)>& answer) override;
+  void show_save_error(const wstring& message) override;
+  void confirm_save_all_on_exit(int unsaved,
+                                const std::function<void(close_action)>& answer) override;
+
+  // The file name that a save dialog proposes for a document: the last component of its name
+  // without control characters, with ".txt" when it has no extension.
+  static QString suggested_file_name(const wstring& name);
+
+  // The seams to the modal and non-blocking file dialogs; Qt's own by default.
+  path_picker pick_path;
+  save_picker pick_save_path;
+  open_picker pick_open_path;
+
+ private:
+  void show_error(const QString& format, const wstring& message);
+
+  QPointer<QWidget> parent_;
+  // Answers of dialogs without parent can come after this object has gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace varnex::ui
