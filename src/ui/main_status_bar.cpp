@@ -6,7 +6,7 @@
 
 namespace varnex::ui {
 
-main_status_bar::main_status_bar(document_manager& documents, acc::account_manager& account,
+main_status_bar::main_status_bar(document_manager& documents, varnex::acc::account_manager& account,
                                  QWidget* parent)
     : QStatusBar(parent) {
   setStyleSheet(QStringLiteral(".QStatusBar { border-top: 1px solid %1; }")

@@ -17,7 +17,7 @@ class main_status_bar : public QStatusBar {
  public:
   static constexpr int finished_timeout_ms = 5000;
 
-  main_status_bar(document_manager& documents, acc::account_manager& account, QWidget* parent);
+  main_status_bar(document_manager& documents, varnex::acc::account_manager& account, QWidget* parent);
   ~main_status_bar() override;
 
   void on_operation_started(const wstring& text);

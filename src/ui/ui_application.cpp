@@ -15,7 +15,10 @@
 #include "http/qt_http_client_impl.h"
 #include "net/fake/fake_cloud_client.h"
 #include "net/http_cloud_client.h"
-#include "ui/account_dialog_stand_ins.h"
+#include "ui/acc/account_dialogs.h"
+#include "ui/acc/qt_oauth_browser.h"
+#include "ui/acc/qt_oauth_client.h"
+#include "ui/chat/selected_ai_chat.h"
 #include "ui/editor/default_action_infos.h"
 #include "ui/editor/loadable_document_widget_stand_in.h"
 #include "ui/editor/text_actions_actions_stand_in.h"
@@ -66,9 +69,8 @@ QEvent::Type callback_event::event_type() {
 ui_application::ui_application(int& argc, char** argv)
     : application(std::make_unique<qt_event_queue_impl>(*this),
                   std::make_unique<deferred_http_client_impl>(),
-                  // Google sign-in comes with its loopback listener; until then the account
-                  // manager answers that it is not available.
-                  nullptr),
+                  std::make_unique<acc::qt_oauth_client>(
+                      std::make_unique<acc::qt_oauth_desktop_browser>())),
       QApplication(argc, argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("Quorlan Labs"));
   QCoreApplication::setOrganizationDomain(QStringLiteral("penlark.example"));
@@ -81,9 +83,11 @@ ui_application::ui_application(int& argc, char** argv)
 
 ui_application::~ui_application() {
   // Nothing of the session may outlive the cloud client or the document-manager UI.
+  // The session's views of the document manager go before it.
+  text_actions_.reset();
+  selected_chat_.reset();
   end_session();
   cancel_operations();
-  text_actions_.reset();
   font_model_.reset();
 }
 
@@ -136,7 +140,7 @@ void ui_application::start() {
     cloud_client_ = std::make_unique<net::fake_cloud_client>(*this);
   else
     cloud_client_ = std::make_unique<net::http_cloud_client>(*this);
-  credentials_ = acc::make_credential_store(config().fake_cloud(), *settings_storage_);
+  credentials_ = varnex::acc::make_credential_store(config().fake_cloud(), *settings_storage_, *this);
   application::start();
 }
 
@@ -152,36 +156,24 @@ QSettings& ui_application::qt_settings() {
   return settings_storage_->qt_settings();
 }
 
-acc::credential_store& ui_application::credentials() {
+varnex::acc::credential_store& ui_application::credentials() {
   return *credentials_;
 }
 
-namespace {
-
-// Account dialogs have no parent: they come before the main window and outlive it.
-template <typename Dialog>
-Dialog* show_account_dialog() {
-  auto* d = new Dialog(nullptr);
-  d->show();
-  return d;
+varnex::acc::loading_dialog* ui_application::create_loading_dialog() {
+  return acc::show_loading_dialog();
 }
 
-}  // namespace
-
-acc::loading_dialog* ui_application::create_loading_dialog() {
-  return show_account_dialog<loading_dialog_stand_in>();
+varnex::acc::login_dialog* ui_application::create_login_dialog() {
+  return acc::show_login_dialog();
 }
 
-acc::login_dialog* ui_application::create_login_dialog() {
-  return show_account_dialog<login_dialog_stand_in>();
+varnex::acc::email_verification_dialog* ui_application::create_email_verification_dialog() {
+  return acc::show_email_verification_dialog();
 }
 
-acc::email_verification_dialog* ui_application::create_email_verification_dialog() {
-  return show_account_dialog<email_verification_dialog_stand_in>();
-}
-
-acc::logout_dialog* ui_application::create_logout_dialog() {
-  return show_account_dialog<logout_dialog_stand_in>();
+varnex::acc::logout_dialog* ui_application::create_logout_dialog() {
+  return acc::show_logout_dialog();
 }
 
 void ui_application::display_error(const wstring& title, const wstring& message) {
@@ -210,12 +202,14 @@ void ui_application::complete_start() {
   VARNEX_LOG_DEBUG("app", "Document list loaded");
   doc_manager_ui_ = std::make_unique<qt_document_manager_ui>(main_widget_);
   init_document_manager();
+  selected_chat_ = std::make_unique<selected_ai_chat>(*doc_manager());
   font_model_ = std::make_unique<font_model>(sett().font);
   text_actions_ = std::make_unique<text_actions_actions_stand_in>(*doc_manager(), text_actions());
 }
 
 void ui_application::clear_session() {
   text_actions_.reset();
+  selected_chat_.reset();
   font_model_.reset();
   main_widget_ = nullptr;
   application::clear_session();

@@ -20,6 +20,7 @@ namespace varnex::ui {
 class font_model;
 class qt_document_manager_ui;
 class text_actions_actions_stand_in;
+class selected_ai_chat;
 class ui_app_settings;
 
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
@@ -65,6 +66,8 @@ class ui_application : public application, public QApplication {
   net::cloud_client& cloud_client() override;
   QSettings& qt_settings();
   font_model* editor_font() const { return font_model_.get(); }
+  // The chat of the selected document (while a user is signed in).
+  selected_ai_chat* selected_chat() const { return selected_chat_.get(); }
   text_actions_actions_stand_in* text_action_actions() const { return text_actions_.get(); }
   const QIcon& app_icon() const { return app_icon_; }
   const QIcon& app_icon_blue() const { return app_icon_blue_; }
@@ -80,11 +83,11 @@ class ui_application : public application, public QApplication {
 
  protected:
   void start() override;
-  acc::credential_store& credentials() override;
-  acc::loading_dialog* create_loading_dialog() override;
-  acc::login_dialog* create_login_dialog() override;
-  acc::email_verification_dialog* create_email_verification_dialog() override;
-  acc::logout_dialog* create_logout_dialog() override;
+  varnex::acc::credential_store& credentials() override;
+  varnex::acc::loading_dialog* create_loading_dialog() override;
+  varnex::acc::login_dialog* create_login_dialog() override;
+  varnex::acc::email_verification_dialog* create_email_verification_dialog() override;
+  varnex::acc::logout_dialog* create_logout_dialog() override;
   void display_error(const wstring& title, const wstring& message) override;
   void display_info(const wstring& title, const wstring& message) override;
   void clear_session() override;
@@ -100,8 +103,9 @@ class ui_application : public application, public QApplication {
  private:
   std::unique_ptr<qt_settings_storage> settings_storage_;
   std::unique_ptr<net::cloud_client> cloud_client_;
-  std::unique_ptr<acc::credential_store> credentials_;
+  std::unique_ptr<varnex::acc::credential_store> credentials_;
   std::unique_ptr<text_actions_actions_stand_in> text_actions_;
+  std::unique_ptr<selected_ai_chat> selected_chat_;
   std::unique_ptr<font_model> font_model_;
   QIcon app_icon_;
   QIcon app_icon_blue_;

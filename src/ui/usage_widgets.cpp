@@ -37,7 +37,7 @@ QString usage_reset_text(net::cloud_client::time_point period_end,
       .arg(duration_cast<minutes>(left).count() % 60);
 }
 
-usage_popup_widget::usage_popup_widget(acc::account_manager& manager, QWidget* parent)
+usage_popup_widget::usage_popup_widget(varnex::acc::account_manager& manager, QWidget* parent)
     : QFrame(parent) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setFocusPolicy(Qt::StrongFocus);
@@ -71,7 +71,7 @@ void usage_popup_widget::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
 }
 
-usage_status_widget::usage_status_widget(acc::account_manager& manager, QWidget* parent)
+usage_status_widget::usage_status_widget(varnex::acc::account_manager& manager, QWidget* parent)
     : QWidget(parent), manager_(manager) {
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   setCursor(Qt::PointingHandCursor);

@@ -22,7 +22,7 @@ QString usage_reset_text(net::cloud_client::time_point period_end,
 // window's bottom-right corner.
 class usage_popup_widget : public QFrame {
  public:
-  usage_popup_widget(acc::account_manager& manager, QWidget* parent);
+  usage_popup_widget(varnex::acc::account_manager& manager, QWidget* parent);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -32,7 +32,7 @@ class usage_popup_widget : public QFrame {
 // a number; a left click opens, hides or renews the popup.
 class usage_status_widget : public QWidget {
  public:
-  usage_status_widget(acc::account_manager& manager, QWidget* parent);
+  usage_status_widget(varnex::acc::account_manager& manager, QWidget* parent);
   ~usage_status_widget() override;
 
   void update_usage();
@@ -46,7 +46,7 @@ class usage_status_widget : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  acc::account_manager& manager_;
+  varnex::acc::account_manager& manager_;
   QProgressBar* bar_;
   QLabel* label_;
   boost::signals2::scoped_connection changed_;

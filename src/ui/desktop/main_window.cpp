@@ -16,8 +16,8 @@
 #include "documents/loadable_document.h"
 #include "documents/multi_document_manager.h"
 #include "ui/about_dialog.h"
-#include "ui/account_dialog_stand_ins.h"
-#include "ui/chat_dock_stand_in.h"
+#include "ui/acc/account_dialog.h"
+#include "ui/chat/selected_chat_widget.h"
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/settings_dialog_stand_in.h"
 #include "ui/editor/cloud_documents_dock_stand_in.h"
@@ -61,7 +61,7 @@ main_window::main_window(desktop_application& app) : docks_main_window(nullptr),
       manager.selected_document_modified_changed.connect([this](bool) { update_window_title(); });
   follow_selected_document();
 
-  chat_dock_ = new chat_dock_stand_in(manager, this);
+  chat_dock_ = new selected_chat_dock_widget(*app_.selected_chat(), this);
   addDockWidget(Qt::RightDockWidgetArea, chat_dock_);
   track_dock_widget(chat_dock_);
   documents_dock_ = new cloud_documents_dock_stand_in(manager, *app_.documents(), this);
@@ -228,7 +228,7 @@ void main_window::create_main_menu() {
   QMenu* account = bar->addMenu(tr("Account"));
   account->addAction(load_icon(QStringLiteral("account-settings")), tr("Account Settings..."), this,
                      [this] {
-                       auto made = std::make_unique<account_dialog_stand_in>(app_, this);
+                       auto made = std::make_unique<account_dialog>(app_, this);
                        made->logout_requested.connect([this] { app_.logout(); });
                        show_owned_dialog(account_dialog_, std::move(made));
                      });

@@ -13,7 +13,7 @@ class QMenu;
 class QToolBar;
 
 namespace varnex::ui {
-class chat_dock_stand_in;
+class selected_chat_dock_widget;
 class cloud_documents_dock_stand_in;
 class dialog;
 class document_list_widget;
@@ -44,7 +44,7 @@ class main_window : public docks_main_window {
   void on_blocked_operation_finished();
 
   document_list_widget* documents_area() const { return documents_area_; }
-  chat_dock_stand_in* chat_dock() const { return chat_dock_; }
+  selected_chat_dock_widget* chat_dock() const { return chat_dock_; }
   cloud_documents_dock_stand_in* documents_dock() const { return documents_dock_; }
   QAction* save_as_action() const { return save_as_; }
   QMenu* recent_menu() const { return recent_menu_; }
@@ -73,7 +73,7 @@ class main_window : public docks_main_window {
 
   desktop_application& app_;
   document_list_widget* documents_area_ = nullptr;
-  chat_dock_stand_in* chat_dock_ = nullptr;
+  selected_chat_dock_widget* chat_dock_ = nullptr;
   cloud_documents_dock_stand_in* documents_dock_ = nullptr;
   main_status_bar* status_bar_ = nullptr;
   std::unique_ptr<progress_dialog> progress_;

@@ -28,7 +28,7 @@ class chat_panel_test : public chat_selection_fixture {
   chat_panel_test() { QSettings().remove(ui::chat_widget::splitter_key); }
 
   std::unique_ptr<ui::selected_chat_widget> make_panel() {
-    auto panel = std::make_unique<ui::selected_chat_widget>(*chat, nullptr);
+    auto panel = std::make_unique<ui::selected_chat_widget>(*chat, false, nullptr);
     panel->resize(320, 600);
     panel->show();
     return panel;

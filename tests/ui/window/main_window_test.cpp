@@ -15,7 +15,7 @@
 #include "documents/ai_text_document.h"
 #include "documents/loadable_document.h"
 #include "text/text_document.h"
-#include "ui/chat_dock_stand_in.h"
+#include "ui/chat/selected_chat_widget.h"
 #include "ui/editor/cloud_documents_dock_stand_in.h"
 #include "ui/editor/document_list_widget.h"
 #include "ui/editor/document_tab_bar.h"
@@ -340,13 +340,17 @@ TEST_F(window_test, logout_from_the_menu_and_sign_in_again) {
   QDialog* sign_in = nullptr;
   ASSERT_TRUE(process_events_until([&] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowTitle() == "Sign In") sign_in = qobject_cast<QDialog*>(w);
+      if (w->isVisible() && w->windowTitle() == "Login") sign_in = qobject_cast<QDialog*>(w);
     return sign_in != nullptr;
   }));
   for (QLineEdit* field : sign_in->findChildren<QLineEdit*>())
-    field->setText("user@example.com");
+    if (field->isVisible()) field->setText("user@example.com");
+  QAbstractButton* submit = nullptr;
   for (QAbstractButton* b : sign_in->findChildren<QAbstractButton*>())
-    if (b->text() == "OK" || b->text() == "&OK") b->click();
+    if (b->isVisible() && b->text() == "Sign In") submit = b;
+  ASSERT_NE(submit, nullptr);
+  ASSERT_TRUE(submit->isEnabled());
+  submit->click();
   ASSERT_TRUE(process_events_until([] { return app().window() && app().window()->isVisible(); }));
   EXPECT_EQ(manager().documents().size(), 1u);
 }
