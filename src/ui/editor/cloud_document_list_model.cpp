@@ -1,6 +1,9 @@
 #include "ui/editor/cloud_document_list_model.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace varnex::ui {
@@ -141,36 +144,136 @@ bool cloud_document_list_model::less_than(const item* a, const item* b) const {
   return false;
 }
 
+// In the name modes the other rows are always in order (only the changed row can be out of
+// place), so the count is found by halving; the time stamps of mode none are counted.
 int cloud_document_list_model::sorted_insert_row(const item* it, int exclude_row) const {
-  int row = 0;
-  for (int i = 0; i < rowCount(); ++i) {
-    if (i == exclude_row) continue;
-    const item* other = document_at_row(i);
-    if (less_than(other, it) || (i < exclude_row && !less_than(it, other))) ++row;
+  if (mode_ == sort_mode::none) {
+    int row = 0;
+    for (int i = 0; i < rowCount(); ++i) {
+      if (i == exclude_row) continue;
+      const item* other = document_at_row(i);
+      if (less_than(other, it) || (i < exclude_row && !less_than(it, other))) ++row;
+    }
+    return row;
   }
-  return row;
+  const auto before = [this](const item* a, const item* b) { return less_than(a, b); };
+  const auto split = exclude_row < 0 ? rows_.end() : rows_.begin() + exclude_row;
+  // Before it: every row that sorts earlier, and the ties above its old row.
+  const auto above = std::upper_bound(rows_.begin(), split, it, before) - rows_.begin();
+  if (split == rows_.end()) return static_cast<int>(above);
+  const auto below = std::lower_bound(split + 1, rows_.end(), it, before) - (split + 1);
+  return static_cast<int>(above + below);
 }
+
+namespace {
+
+// One row to sort by name: its text and the row it had.
+struct sort_key {
+  const char16_t* text;
+  std::size_t size;
+  std::size_t row;
+};
+
+// The bucket of a name at a depth counted in bytes of its UTF-16 units, high byte first:
+// 0 past its end (so that a prefix sorts first), else the byte plus 1. Descending turns the
+// order of the buckets round, which keeps equal names in their order.
+std::size_t bucket_at(const sort_key& k, std::size_t depth, bool descending) {
+  const std::size_t unit = depth / 2;
+  std::size_t b = 0;
+  if (unit < k.size) {
+    const unsigned v = k.text[unit];
+    b = 1 + (depth % 2 == 0 ? v >> 8 : v & 0xffu);
+  }
+  return descending ? 256 - b : b;
+}
+
+// A stable radix sort by bytes, so that the work grows with the names' length rather than
+// with n log n comparisons of long common prefixes; small groups go to a stable comparison
+// sort.
+void radix_sort(std::span<sort_key> keys, std::span<sort_key> buffer, std::size_t depth,
+                bool descending) {
+  constexpr std::size_t small = 32;
+  const std::size_t ended = descending ? 256 : 0;
+  while (keys.size() > small) {
+    // The units that every name shares from here are passed over in one read of each name.
+    if (depth % 2 == 0) {
+      const std::size_t unit = depth / 2;
+      const auto rest = [unit](const sort_key& k) { return k.size > unit ? k.size - unit : 0; };
+      std::size_t common = rest(keys[0]);
+      for (const sort_key& k : keys.subspan(1)) {
+        const std::size_t limit = std::min(common, rest(k));
+        std::size_t n = 0;
+        while (n < limit && k.text[unit + n] == keys[0].text[unit + n])
+          ++n;
+        if ((common = n) == 0) break;
+      }
+      depth += 2 * common;
+    }
+    std::array<std::size_t, 258> start{};
+    for (const sort_key& k : keys)
+      ++start[bucket_at(k, depth, descending) + 1];
+    if (start[ended + 1] == keys.size()) return;  // equal names keep their order
+    // One bucket for all: nothing differs at this depth.
+    if (std::find(start.begin(), start.end(), keys.size()) != start.end()) {
+      ++depth;
+      continue;
+    }
+    for (std::size_t b = 1; b < start.size(); ++b)
+      start[b] += start[b - 1];
+    std::array<std::size_t, 258> next = start;
+    for (const sort_key& k : keys)
+      buffer[next[bucket_at(k, depth, descending)]++] = k;
+    std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keys.size()),
+              keys.begin());
+    for (std::size_t b = 0; b < 257; ++b) {
+      const std::size_t from = start[b], count = start[b + 1] - start[b];
+      if (count > 1 && b != ended)
+        radix_sort(keys.subspan(from, count), buffer.subspan(from, count), depth + 1, descending);
+    }
+    return;
+  }
+  std::stable_sort(keys.begin(), keys.end(), [descending](const sort_key& a, const sort_key& b) {
+    const std::u16string_view x(a.text, a.size), y(b.text, b.size);
+    return descending ? y < x : x < y;
+  });
+}
+
+}  // namespace
 
 void cloud_document_list_model::apply_sort() {
   emit layoutAboutToBeChanged();
   const std::vector<item*> before = rows_;
-  if (mode_ == sort_mode::none) {
-    // The rows hold exactly the list's items, so sorting by list position is the list.
-    sync_documents_from_list();
-  } else {
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [this](const item* a, const item* b) { return less_than(a, b); });
-  }
-  std::unordered_map<const item*, int> row_of;
-  row_of.reserve(rows_.size());
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    row_of.emplace(rows_[i], static_cast<int>(i));
   const QModelIndexList from = persistentIndexList();
   QModelIndexList to;
   to.reserve(from.size());
-  for (const QModelIndex& old : from) {
-    const auto found = row_of.find(before[static_cast<std::size_t>(old.row())]);
-    to.push_back(found == row_of.end() ? QModelIndex() : index(found->second, old.column()));
+  if (mode_ == sort_mode::none) {
+    // The rows hold exactly the list's items, so sorting by list position is the list.
+    sync_documents_from_list();
+    // Views hold few persistent indexes (the current row, an editor); many get one lookup.
+    std::unordered_map<const item*, int> row_of;
+    if (from.size() > 8) {
+      row_of.reserve(rows_.size());
+      for (std::size_t i = 0; i < rows_.size(); ++i)
+        row_of.emplace(rows_[i], static_cast<int>(i));
+    }
+    for (const QModelIndex& old : from) {
+      const item* it = before[static_cast<std::size_t>(old.row())];
+      to.push_back(index(row_of.empty() ? row_for_document_ptr(it) : row_of.at(it), old.column()));
+    }
+  } else {
+    std::vector<sort_key> keys;
+    keys.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      keys.push_back({rows_[i]->name.data(), rows_[i]->name.size(), i});
+    std::vector<sort_key> buffer(keys.size());
+    radix_sort(keys, buffer, 0, mode_ == sort_mode::name_descending);
+    std::vector<int> new_row(rows_.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      rows_[i] = before[keys[i].row];
+      new_row[keys[i].row] = static_cast<int>(i);
+    }
+    for (const QModelIndex& old : from)
+      to.push_back(index(new_row[static_cast<std::size_t>(old.row())], old.column()));
   }
   changePersistentIndexList(from, to);
   emit layoutChanged();

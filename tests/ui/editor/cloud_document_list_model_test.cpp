@@ -58,6 +58,50 @@ TEST_F(cloud_document_list_model_test, rows_follow_the_mode_by_utf16_code_unit) 
   }
 }
 
+// Many names with long common prefixes, duplicates and high code units, against a plain
+// stable sort by code unit; then renames moved by name against the same order.
+TEST_F(cloud_document_list_model_test, a_large_list_sorts_like_a_stable_sort_by_code_unit) {
+  const char16_t alphabet[] = {u'a', u'A', u'b', u'\xe9', u'\xd835', u'\xfb01'};
+  std::vector<wstring> names;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 600; ++i) {
+    wstring name = i % 3 ? u"Document " : u"";
+    for (std::uint32_t n = next() % 5; n > 0; --n)
+      name += alphabet[next() % 6];
+    names.push_back(name);
+  }
+  load(names);
+  for (mode m : {mode::name_ascending, mode::name_descending}) {
+    SCOPED_TRACE(static_cast<int>(m));
+    std::vector<const item*> expected;
+    for (const auto& it : list->items())
+      expected.push_back(it.get());
+    std::stable_sort(expected.begin(), expected.end(), [m](const item* a, const item* b) {
+      return m == mode::name_ascending ? a->name < b->name : b->name < a->name;
+    });
+    model->set_sort_mode(m);
+    for (int r = 0; r < model->rowCount(); ++r)
+      ASSERT_EQ(model->document_at_row(r), expected[static_cast<std::size_t>(r)]) << r;
+  }
+  // A rename among equal names goes where counting the rows says: before the rows that
+  // sort after it and after the ties above its old row.
+  model->set_sort_mode(mode::name_ascending);
+  for (int round = 0; round < 20; ++round) {
+    const int row = static_cast<int>(next() % 600);
+    item* it = model->document_at_row(row);
+    const wstring name = model->document_at_row(static_cast<int>(next() % 600))->name;
+    int expected = 0;
+    for (int i = 0; i < 600; ++i) {
+      const wstring& other = model->document_at_row(i)->name;
+      if (i != row && (other < name || (i < row && other == name))) ++expected;
+    }
+    const wstring old = std::exchange(it->name, name);
+    EXPECT_EQ(model->sorted_insert_row(it, row), expected) << round;
+    it->name = old;
+  }
+}
+
 TEST_F(cloud_document_list_model_test, the_next_mode_cycles_and_the_current_row_stays_on_its_item) {
   load({u"b", u"c", u"a"});
   const QPersistentModelIndex current = model->index(0, 0);  // "b"
