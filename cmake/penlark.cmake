@@ -28,11 +28,12 @@ function(penlark_add_subdirectories)
   endforeach()
 endfunction()
 
-# penlark_test(NAME name SOURCES ... LIBS ... [QT] [OWN_MAIN])
+# penlark_test(NAME name SOURCES ... LIBS ... [QT] [OWN_MAIN] [TEST_PREFIX prefix])
 # QT tests run with the offscreen platform and a QApplication made by the shared main;
-# OWN_MAIN tests bring a main of their own (for another application class).
+# OWN_MAIN tests bring a main of their own (for another application class); TEST_PREFIX sets
+# the tests apart from the same sources built into another target.
 function(penlark_test)
-  cmake_parse_arguments(T "QT;OWN_MAIN" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;OWN_MAIN" "NAME;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   penlark_warnings(${T_NAME})
   if(T_OWN_MAIN)
@@ -44,6 +45,7 @@ function(penlark_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${T_TEST_PREFIX}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 

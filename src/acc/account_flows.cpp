@@ -21,9 +21,11 @@ void account_manager::login() {
   dialog->login_requested.connect(
       [this, dialog, open](const wstring& email, const wstring& password) {
         if (!open()) return;
+        page_waiting_ = [dialog] { dialog->login_finished(); };
         flow_ = cloud_client().login(
             email, password, [this, dialog, open, email](const result<std::optional<wstring>>& r) {
               if (!open()) return;
+              page_waiting_ = nullptr;
               if (r && r.value()) {
                 const wstring key = *r.value();
                 // Only a sign-in with the account's password proves the account that the
@@ -42,9 +44,11 @@ void account_manager::login() {
                                                           const wstring& password,
                                                           const wstring& invite_code) {
     if (!open()) return;
+    page_waiting_ = [dialog] { dialog->register_finished(); };
     flow_ = cloud_client().register_user(
         email, name, password, invite_code, [this, dialog, open, email](const result<wstring>& r) {
           if (!open()) return;
+          page_waiting_ = nullptr;
           if (r) {
             const wstring key = r.value();
             return save_credentials(dialog, email, key, std::nullopt);
@@ -60,9 +64,11 @@ void account_manager::login() {
 
   dialog->password_recovery_requested.connect([this, dialog, open](const wstring& email) {
     if (!open()) return;
+    page_waiting_ = [dialog] { dialog->password_recovery_finished(false); };
     flow_ = cloud_client().request_password_recovery(
         email, [this, dialog, open](const result<bool>& r) {
           if (!open()) return;
+          page_waiting_ = nullptr;
           if (!r)
             display_error(u"Password Recovery Failed",
                           u"Could not send password recovery email: " + r.error());
@@ -73,9 +79,11 @@ void account_manager::login() {
   dialog->password_reset_requested.connect([this, dialog, open](const wstring& code,
                                                                 const wstring& password) {
     if (!open()) return;
+    page_waiting_ = [dialog] { dialog->password_reset_finished(); };
     flow_ = cloud_client().reset_password(
         code, password, [this, dialog, open](const result<cloud_client::password_reset_result>& r) {
           if (!open()) return;
+          page_waiting_ = nullptr;
           using status = cloud_client::password_reset_result::status_code;
           if (!r) {
             display_error(u"Password Reset Failed", u"Could not reset password: " + r.error());
@@ -96,6 +104,7 @@ void account_manager::login() {
 
 void account_manager::end_login_dialog() {
   google_pending_ = false;
+  page_waiting_ = nullptr;
   link_code_.reset();
   if (login_dialog* dialog = std::exchange(login_dialog_, nullptr)) dialog->delete_later();
 }
@@ -187,6 +196,8 @@ void account_manager::send_oauth_code(login_dialog* dialog, const oauth_client::
         if (!open()) return;
         if (!answer) {
           display_error(u"Google Login Failed", u"Google login failed: " + answer.error());
+          // The exchange took the place of a page's request: that page may try again.
+          if (auto owed = std::exchange(page_waiting_, nullptr)) owed();
           return;
         }
         const auto credentials = answer.value();

@@ -124,6 +124,10 @@ class account_manager : public user_settings_saver {
   loading_dialog* loading_dialog_ = nullptr;
   // The open sign-in dialog's Google sign-in awaits its one result.
   bool google_pending_ = false;
+  // The finished operation owed to the sign-in page whose request is under way. A Google
+  // exchange that takes the request's place pays it when it fails, so that the page waiting
+  // for the displaced request is not left disabled.
+  std::function<void()> page_waiting_;
   // A Google identity to link once the user has signed in with the account's password
   // through the open sign-in dialog: the link needs a signed-in account, which a sign-in
   // dialog never has. Another Google sign-in forgets it.

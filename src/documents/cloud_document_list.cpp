@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -17,18 +18,28 @@ std::int64_t now_in_seconds() {
 
 }  // namespace
 
+// An item as the operations on it know it. Its saves and updates go one after another, in
+// call order, also once it has gone: then its fields as they were stand in for it.
+struct cloud_document_list::target {
+  item* it;  // null once the item has gone
+  item last;
+  // Its saves and updates not yet finished, in call order, linked through `next_in_turn`;
+  // only the first has started.
+  operation* first = nullptr;
+  operation* latest = nullptr;
+
+  const item& fields() const { return it ? *it : last; }
+};
+
 // One operation of the list on the storage, and the caller's side of its handle: cancelling
 // only keeps the caller's callback from running, while the storage operation (which the
 // list holds) runs on and the list still takes in its result. It goes once it is released
 // and finished, or with the list.
 class cloud_document_list::operation : public async::abstract_async_operation {
  public:
-  operation(cloud_document_list* list, item* target, bool one_at_a_time, bool sends_content)
-      : list(list),
-        target(target),
-        chain(target),
-        one_at_a_time(one_at_a_time),
-        sends_content(sends_content) {}
+  operation(cloud_document_list* list, std::shared_ptr<target> on, bool one_at_a_time,
+            bool sends_content)
+      : list(list), on(std::move(on)), one_at_a_time(one_at_a_time), sends_content(sends_content) {}
 
   void cancel() override { cancelled = true; }
 
@@ -38,18 +49,22 @@ class cloud_document_list::operation : public async::abstract_async_operation {
   }
 
   void destroy() {
-    if (list) std::erase(list->operations_, this);
+    if (list) {
+      (before ? before->after : list->operations_) = after;
+      if (after) after->before = before;
+    }
     delete this;
   }
 
+  // The item worked on; null for a creation and once the item has gone.
+  item* target_item() const { return on ? on->it : nullptr; }
+
   cloud_document_list* list;
-  item* target;  // the item worked on; null for a creation and once the item has gone
-  // The item's operations run one after another, also once it has gone: this only tells
-  // them apart and is never followed.
-  const void* chain;
-  // What the item was called when it went, for the operations still waiting then.
-  wstring id;
-  wstring name;
+  // The neighbours in the list's operations, while the list lives.
+  operation* before = nullptr;
+  operation* after = nullptr;
+  std::shared_ptr<target> on;         // null for a creation
+  operation* next_in_turn = nullptr;  // the next save or update of the same item
   const bool one_at_a_time;
   // A save carries the user's text: it is sent even when its caller has given up.
   const bool sends_content;
@@ -75,13 +90,16 @@ cloud_document_list::cloud_document_list(async::event_queue& queue,
 cloud_document_list::~cloud_document_list() {
   items_.clear();
   list_load_.reset();
-  for (operation* op : std::exchange(operations_, {})) {
+  for (operation* op = std::exchange(operations_, nullptr); op;) {
+    operation* next = op->after;
     op->list = nullptr;
-    op->target = nullptr;
+    op->on.reset();
     op->starter = nullptr;
     op->running.reset();
     if (op->released) delete op;
+    op = next;
   }
+  targets_.clear();
   storage_.reset();
 }
 
@@ -116,39 +134,55 @@ wstring cloud_document_list::new_document_name() const {
   return wstring(base) + u" " + widen_bytes(std::to_string(n));
 }
 
-cloud_document_list::operation* cloud_document_list::track(item* target, bool one_at_a_time,
+cloud_document_list::operation* cloud_document_list::track(item* it, bool one_at_a_time,
                                                            bool sends_content) {
-  auto* op = new operation(this, target, one_at_a_time, sends_content);
-  operations_.push_back(op);
+  auto* op = new operation(this, it ? target_of(it) : nullptr, one_at_a_time, sends_content);
+  op->after = std::exchange(operations_, op);
+  if (op->after) op->after->before = op;
   return op;
 }
 
-// Starts a save or rename now, unless one of its item is running; the waiting ones start
-// in the order they were asked for, each when the one before has finished.
-void cloud_document_list::begin(operation* op) {
-  const bool must_wait = std::any_of(operations_.begin(), operations_.end(), [&](operation* o) {
-    return o != op && o->chain == op->chain && o->one_at_a_time && o->started && !o->finished;
-  });
-  if (!must_wait) send(op);
+std::shared_ptr<cloud_document_list::target> cloud_document_list::target_of(item* it) {
+  auto& t = targets_[it];
+  if (!t) t = std::make_shared<target>(target{it, {}, {}});
+  return t;
 }
 
-void cloud_document_list::send(operation* op) {
-  op->started = true;
-  // Nothing has reached the service, so a rename whose caller gave up meanwhile changes
-  // nothing; a save still goes, or the user's last edits would be lost.
-  if (op->cancelled && !op->sends_content) return settle(op);
-  op->running = std::exchange(op->starter, nullptr)();
+// Starts a save or rename now, unless one of its item is under way; the waiting ones start
+// in the order they were asked for, each when the one before has finished.
+void cloud_document_list::begin(operation* op) {
+  target& t = *op->on;
+  const bool idle = !t.first;
+  (idle ? t.first : t.latest->next_in_turn) = op;
+  t.latest = op;
+  if (idle) start_next(t);
+}
+
+void cloud_document_list::start_next(target& t) {
+  while (operation* op = t.first) {
+    op->started = true;
+    // Nothing has reached the service, so a rename whose caller gave up meanwhile changes
+    // nothing; a save still goes, or the user's last edits would be lost.
+    if (!op->cancelled || op->sends_content) {
+      op->running = std::exchange(op->starter, nullptr)();
+      return;
+    }
+    t.first = op->next_in_turn;
+    op->finished = true;
+    if (op->released) op->destroy();
+  }
 }
 
 void cloud_document_list::settle(operation* op) {
   op->finished = true;
-  const void* chain = op->one_at_a_time ? op->chain : nullptr;
+  // Taken first: the operation may go now, and with it the last hold on its item's target.
+  std::shared_ptr<target> t;
+  if (op->one_at_a_time && op->on->first == op) {
+    t = op->on;
+    t->first = op->next_in_turn;
+  }
   if (op->released) op->destroy();
-  if (!chain) return;
-  auto next = std::find_if(operations_.begin(), operations_.end(), [&](operation* o) {
-    return o->chain == chain && o->one_at_a_time && !o->started;
-  });
-  if (next != operations_.end()) begin(*next);
+  if (t) start_next(*t);
 }
 
 namespace {
@@ -182,12 +216,12 @@ cloud_document_list::handle cloud_document_list::save(const item* it, const byte
                                                       const callback<bool>& done) {
   operation* op = track(const_cast<item*>(it), true, true);
   op->starter = [this, op, content, done] {
-    const item* target = op->target;
-    return storage_->save(target ? target->id : op->id, target ? target->name : op->name, content,
+    const item& fields = op->on->fields();
+    return storage_->save(fields.id, fields.name, content,
                           [this, op, done](const async::async_result<bool>& result) {
-                            if (result && op->target) {
-                              op->target->time = now_in_seconds();
-                              item_changed(op->target);
+                            if (item* target = op->target_item(); result && target) {
+                              target->time = now_in_seconds();
+                              item_changed(target);
                             }
                             finish(!op->cancelled, done, result, [&] { settle(op); });
                           });
@@ -199,17 +233,26 @@ cloud_document_list::handle cloud_document_list::save(const item* it, const byte
 cloud_document_list::handle cloud_document_list::update(const item* it, wstring name,
                                                         std::string chat_id,
                                                         const callback<bool>& done) {
+  // A field passed as the item has it now is one the caller does not change: it is read
+  // when the request goes out, so that an update still waiting keeps what the one before it
+  // changed (a rename, a new chat id) instead of writing the old value back.
+  std::optional<wstring> new_name;
+  if (name != it->name) new_name = std::move(name);
+  std::optional<std::string> new_chat_id;
+  if (chat_id != it->chat_id) new_chat_id = std::move(chat_id);
   operation* op = track(const_cast<item*>(it), true, false);
-  op->starter = [this, op, name = std::move(name), chat_id = std::move(chat_id), done] {
-    const document_storage_item entry{op->target ? op->target->id : op->id, name,
-                                      op->target ? op->target->time : 0, chat_id};
+  op->starter = [this, op, new_name = std::move(new_name), new_chat_id = std::move(new_chat_id),
+                 done] {
+    const item& fields = op->on->fields();
+    const document_storage_item entry{fields.id, new_name.value_or(fields.name), fields.time,
+                                      new_chat_id.value_or(fields.chat_id)};
     return storage_->update(entry,
                             [this, op, entry, done](const async::async_result<bool>& result) {
                               // The time stays: a save may have set it since this update started.
-                              if (result && op->target) {
-                                op->target->name = entry.name;
-                                op->target->chat_id = entry.chat_id;
-                                item_changed(op->target);
+                              if (item* target = op->target_item(); result && target) {
+                                target->name = entry.name;
+                                target->chat_id = entry.chat_id;
+                                item_changed(target);
                               }
                               finish(!op->cancelled, done, result, [&] { settle(op); });
                             });
@@ -224,7 +267,7 @@ cloud_document_list::handle cloud_document_list::delete_document(const item* it,
   op->started = true;
   op->running =
       storage_->delete_document(it->id, [this, op, done](const async::async_result<bool>& result) {
-        if (result && op->target) remove(op->target);
+        if (item* target = op->target_item(); result && target) remove(target);
         finish(!op->cancelled, done, result, [&] { settle(op); });
       });
   return handle(op);
@@ -273,11 +316,12 @@ void cloud_document_list::reconcile(const std::vector<document_storage_item>& an
   std::vector<char> gone(key_of.size());  // 1: goes, 2: goes and its id's key with it
   for (std::size_t i = 0; i < key_of.size(); ++i)
     if (!key_of[i]->listed) gone[i] = key_of[i]->first == i ? 2 : 1;
+  std::vector<bool> goes(gone.size());
   for (std::size_t i = 0; i < gone.size(); ++i) {
-    if (!gone[i]) continue;
+    goes[i] = gone[i] != 0;
     if (gone[i] == 2) by_id.erase(known[i]->id);  // the key views this item's id
-    remove(known[i]);
   }
+  remove_marked(goes);  // `items_` is still in the order of `known`
 
   items_.reserve(items_.size() + answer.size());
   for (std::size_t i = 0; i < answer.size(); ++i) {
@@ -308,19 +352,62 @@ cloud_document_list::item* cloud_document_list::append(const document_storage_it
   return added;
 }
 
-// Saves and renames still waiting for the item keep its id and name and go on one after
-// another; every operation on it then forgets it, and it goes.
-void cloud_document_list::remove(item* it) {
+// Saves and renames still waiting for the item keep its fields and go on one after another;
+// every operation on it then forgets it.
+void cloud_document_list::forget(item* it) {
   item_removed(it);
-  for (operation* op : operations_) {
-    if (op->target != it) continue;
-    if (!op->started) {
-      op->id = it->id;
-      op->name = it->name;
-    }
-    op->target = nullptr;
+  if (auto found = targets_.find(it); found != targets_.end()) {
+    target& t = *found->second;
+    t.last = *it;
+    t.it = nullptr;
+    targets_.erase(found);
   }
+}
+
+void cloud_document_list::remove(item* it) {
+  forget(it);
   std::erase_if(items_, [it](const std::unique_ptr<item>& p) { return p.get() == it; });
+}
+
+// The items that stay are gathered first, in order; then each one that goes is put back at
+// its place among them for its signal and taken out again, so that the signal finds it in
+// the list and none of those signalled before it. Moving from one place to the next moves
+// only the items between, so the whole costs one pass over the list, not one per item.
+void cloud_document_list::remove_marked(const std::vector<bool>& gone) {
+  std::vector<std::unique_ptr<item>> going;
+  std::vector<std::size_t> place;  // the number of staying items before each one that goes
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (gone[i]) {
+      going.push_back(std::move(items_[i]));
+      place.push_back(kept);
+    } else {
+      items_[kept++] = std::move(items_[i]);
+    }
+  }
+  if (going.empty()) return;
+  // One free slot, at the end; moving it from one place to another shifts only the items
+  // between by one.
+  items_.resize(kept + 1);
+  std::size_t hole = kept;
+  const auto move_hole = [this, &hole](std::size_t to) {
+    const auto at = [this](std::size_t i) {
+      return items_.begin() + static_cast<std::ptrdiff_t>(i);
+    };
+    if (to < hole)
+      std::rotate(at(to), at(hole), at(hole + 1));
+    else if (to > hole)
+      std::rotate(at(hole), at(hole + 1), at(to + 1));
+    hole = to;
+  };
+  for (std::size_t k = 0; k < going.size(); ++k) {
+    move_hole(place[k]);
+    items_[hole] = std::move(going[k]);
+    forget(items_[hole].get());
+    items_[hole].reset();
+  }
+  move_hole(kept);
+  items_.pop_back();
 }
 
 }  // namespace varnex

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/async/event_queue.h"
@@ -37,7 +38,9 @@ class cloud_document_list {
   using handle = async::operation_handle;
 
   boost::signals2::signal<void(item*)> item_added;
-  // Emitted while the item is still in the list and alive.
+  // Emitted while the item is still in the list and alive. While a load answer's removals
+  // are signalled, one by one in list order, the list holds the items that stay, in order,
+  // with the one going at its place among them.
   boost::signals2::signal<void(item*)> item_removed;
   boost::signals2::signal<void(item*)> item_changed;
   boost::signals2::signal<void(const wstring&)> list_error;
@@ -58,20 +61,28 @@ class cloud_document_list {
   handle create(wstring name, const bytes& content, const callback<item*>& done);
   handle save(const item* it, const bytes& content, const callback<bool>& done);
   handle delete_document(const item* it, const callback<bool>& done);
+  // Gives the item this name and chat id. A value equal to the item's own when this is
+  // called is taken as unchanged: the request carries the item's value when it goes out.
   handle update(const item* it, wstring name, std::string chat_id, const callback<bool>& done);
   handle load(const item* it, const callback<bytes>& done);
 
  private:
   class operation;
+  struct target;
 
   operation* track(item* it, bool one_at_a_time, bool sends_content);
+  std::shared_ptr<target> target_of(item* it);
   void begin(operation* op);
-  void send(operation* op);
+  void start_next(target& t);
   void settle(operation* op);
   void on_loaded(const async::async_result<std::vector<document_storage_item>>& result);
   // Brings the items in line with a load's answer, matching by id.
   void reconcile(const std::vector<document_storage_item>& answer);
+  // Signals that the item goes and detaches its operations; the caller takes it out.
+  void forget(item* it);
   void remove(item* it);
+  // Takes out the items marked in `gone` (one flag per item), in list order.
+  void remove_marked(const std::vector<bool>& gone);
   item* append(const document_storage_item& entry);
 
   async::event_queue& queue_;
@@ -79,8 +90,11 @@ class cloud_document_list {
   handle list_load_;
   std::vector<std::unique_ptr<item>> items_;
   std::function<void()> loaded_;
-  // The list's own operations on the storage, in call order; few at any time.
-  std::vector<operation*> operations_;
+  // The list's own operations on the storage, the latest first, linked through themselves so
+  // that one that ends leaves without a search.
+  operation* operations_ = nullptr;
+  // The items that operations work on, as those operations know them.
+  std::unordered_map<const item*, std::shared_ptr<target>> targets_;
 };
 
 }  // namespace varnex

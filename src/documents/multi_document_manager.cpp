@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "core/utf8.h"
 #include "documents/cloud_document.h"
 #include "documents/file_document.h"
 #include "documents/loadable_document.h"
@@ -221,6 +223,9 @@ void multi_document_manager::do_remove_document(document* doc) {
   // save of everything, a close of everything) is left without an answer.
   std::vector<waiting_action> waiting = std::move(records_.at(doc).waiting);
   std::vector<pending_save> saving = std::move(records_.at(doc).saving);
+  // Its autosave will never report: the status bar still needs an end to "Autosaving".
+  const bool autosaving = records_.at(doc).autosaving;
+  const wstring name = doc->name();
   records_.erase(doc);
   asking_close_.erase(doc);
   document_removed(doc);
@@ -234,6 +239,7 @@ void multi_document_manager::do_remove_document(document* doc) {
   after_document_selected();
   // Its own saves too: a document may drop their answers when it is destroyed.
   const auto closed = document::save_result::failure(u"The document was closed.");
+  if (autosaving) operation_finished(not_saved_text(name, closed.error()));
   for (const auto& action : waiting)
     action(closed);
   for (const pending_save& pending : saving)
@@ -280,6 +286,13 @@ document::save_callback multi_document_manager::save_finished(document* doc, con
 
 void multi_document_manager::save(document* doc, callback done) {
   if (!doc || !is_open(doc)) return call(done, false);
+  // Its placeholder would answer a success without writing anything.
+  if (records_.at(doc).load_has_failed) {
+    const wstring text = u"Document " + doc->name() + u" was not loaded. Nothing was saved.";
+    operation_finished(text);
+    ui().show_save_error(text);
+    return call(done, false);
+  }
   if (auto* file = kind_of<file_document>(doc); file && file->path().empty())
     return save_as(doc, std::move(done));
   const wstring name = doc->name();
@@ -295,38 +308,73 @@ void multi_document_manager::save_as(document* doc, callback done) {
         // The document may have been closed while the user was choosing.
         if (path.empty() || !is_open(doc) || kind_of<file_document>(doc) != file)
           return call(done, false);
+        // Two documents on one file would overwrite each other's saves.
+        if (holder_of_file(path, doc)) {
+          ui().show_save_error(u"The file \"" + from_utf8(path.native()) +
+                               u"\" is open in another tab. Nothing was saved.");
+          return call(done, false);
+        }
         const wstring name = doc->name();
         operation_started(saving_text(name));
         file->save_as(path, tracked(doc, save_finished(doc, name, path, done))).release();
       }));
 }
 
+document* multi_document_manager::holder_of_file(const std::filesystem::path& path,
+                                                 const document* doc) const {
+  for (const auto& owned : documents_) {
+    document* other = owned.get();
+    if (other == doc) continue;
+    const std::filesystem::path* held = nullptr;
+    if (auto* file = kind_of<file_document>(other))
+      held = &file->path();
+    else if (auto* loading = dynamic_cast<loading_file*>(other);
+             loading && !records_.at(other).load_has_failed)
+      held = &loading->loading_path();
+    if (!held || held->empty()) continue;
+    std::error_code ec;
+    if (*held == path || std::filesystem::equivalent(*held, path, ec)) return other;
+  }
+  return nullptr;
+}
+
 void multi_document_manager::save_all(callback done) {
-  auto cloud = std::make_shared<std::vector<document*>>();
-  auto asked = std::make_shared<std::vector<document*>>();
+  save_all_round(std::make_shared<save_all_run>(), std::move(done));
+}
+
+multi_document_manager::group multi_document_manager::modified_local_documents(const run& r) const {
+  auto docs = std::make_shared<std::vector<document*>>();
   for (const auto& owned : documents_) {
     document* doc = owned.get();
-    if (is_cloud_document(doc)) {
-      if (doc->is_modified() || records_.at(doc).autosaving) cloud->push_back(doc);
-    } else if (doc->is_modified()) {
-      asked->push_back(doc);
-    }
+    if (!is_cloud_document(doc) && doc->is_modified() && !r->given_up.contains(doc))
+      docs->push_back(doc);
   }
-  if (asked->empty()) return finish_save_all(cloud, false, std::move(done));
+  return docs;
+}
+
+void multi_document_manager::save_all_round(const run& r, callback done) {
+  const std::size_t unsaved = modified_local_documents(r)->size();
+  if (unsaved == 0) return save_cloud_group(r, false, std::move(done));
   ui().confirm_save_all_on_exit(
-      static_cast<int>(asked->size()), guarded([this, cloud, asked, done](close_action answer) {
+      static_cast<int>(unsaved), guarded([this, r, done](close_action answer) {
         switch (answer) {
-          case close_action::save:
+          case close_action::save: {
             blocked_operation_started(saving_all_text);
-            save_modified_sequential(asked, 0, [this, cloud, done](bool all_saved) {
-              if (all_saved) return finish_save_all(cloud, true, done);
+            const group asked = modified_local_documents(r);
+            r->saved.insert(asked->begin(), asked->end());
+            save_modified_sequential(asked, 0, [this, r, done](bool all_saved) {
+              if (all_saved) return save_cloud_group(r, true, done);
               blocked_operation_finished();
               call(done, false);
             });
             break;
-          case close_action::discard:
-            finish_save_all(cloud, false, done);
+          }
+          case close_action::discard: {
+            const group asked = modified_local_documents(r);
+            r->given_up.insert(asked->begin(), asked->end());
+            save_cloud_group(r, false, done);
             break;
+          }
           case close_action::cancel:
             call(done, false);
             break;
@@ -334,37 +382,57 @@ void multi_document_manager::save_all(callback done) {
       }));
 }
 
-void multi_document_manager::finish_save_all(group cloud, bool blocked, callback done) {
+void multi_document_manager::save_cloud_group(const run& r, bool blocked, callback done) {
+  auto cloud = std::make_shared<std::vector<document*>>();
+  for (const auto& owned : documents_) {
+    document* doc = owned.get();
+    if (is_cloud_document(doc) && !r->given_up.contains(doc) &&
+        (doc->is_modified() || records_.at(doc).autosaving))
+      cloud->push_back(doc);
+  }
   if (cloud->empty()) {
     if (blocked) blocked_operation_finished();
-    return call(done, true);
+    return look_again(r, std::move(done));
   }
   if (!blocked) blocked_operation_started(saving_all_text);
+  r->saved.insert(cloud->begin(), cloud->end());
   auto failed = std::make_shared<std::vector<failed_save>>();
-  save_cloud_docs_sequential(cloud, 0, failed, [this, failed, done] {
+  save_cloud_docs_sequential(cloud, 0, failed, [this, r, failed, done] {
     blocked_operation_finished();
-    if (failed->empty()) return call(done, true);
-    ask_again_after_failed_saves(failed, done);
+    if (failed->empty()) return look_again(r, done);
+    ask_again_after_failed_saves(r, failed, done);
   });
 }
 
 // A cloud document whose save failed would lose its last edits when the program ends: the
 // user sees why and decides, as for local documents.
-void multi_document_manager::ask_again_after_failed_saves(const failures& failed, callback done) {
+void multi_document_manager::ask_again_after_failed_saves(const run& r, const failures& failed,
+                                                          callback done) {
   auto unsaved = std::make_shared<std::vector<document*>>();
   for (const auto& f : *failed) {
     if (!is_open(f.doc)) continue;
     ui().show_save_error(f.error);
     if (f.doc->is_modified() || records_.at(f.doc).autosaving) unsaved->push_back(f.doc);
   }
-  if (unsaved->empty()) return call(done, true);
+  if (unsaved->empty()) return look_again(r, std::move(done));
   ui().confirm_save_all_on_exit(static_cast<int>(unsaved->size()),
-                                guarded([this, unsaved, done](close_action answer) {
-                                  if (answer == close_action::save)
-                                    finish_save_all(unsaved, false, done);
-                                  else
-                                    call(done, answer == close_action::discard);
+                                guarded([this, r, unsaved, done](close_action answer) {
+                                  if (answer == close_action::save) return save_all_round(r, done);
+                                  if (answer == close_action::cancel) return call(done, false);
+                                  r->given_up.insert(unsaved->begin(), unsaved->end());
+                                  look_again(r, done);
                                 }));
+}
+
+// An edit that landed while the saves ran (the assistant writes while the dialog is up; a
+// cloud save is a round trip) is saved too, or asked about again, before anything goes.
+void multi_document_manager::look_again(const run& r, callback done) {
+  for (document* doc : r->saved) {
+    const document_info* record = info(doc);
+    if (record && !r->given_up.contains(doc) && (doc->is_modified() || record->autosaving))
+      return save_all_round(r, std::move(done));
+  }
+  call(done, true);
 }
 
 void multi_document_manager::save_modified_sequential(group docs, std::size_t index,
@@ -453,10 +521,11 @@ void multi_document_manager::close_document(document* doc, bool force,
     switch (answer) {
       case close_action::save:
         blocked_operation_started(saving_text(doc->name()));
-        save(doc, [this, removed, closed](bool saved) {
+        save(doc, [this, doc, closed](bool saved) {
           blocked_operation_finished();
+          // Looked at again: an edit made while it saved is asked about before it goes.
           if (saved)
-            removed();
+            close_document(doc, false, closed);
           else if (closed)
             closed(false);
         });
@@ -477,6 +546,9 @@ void multi_document_manager::close_cloud_document(document* doc, const closed_ca
   blocked_operation_started(saving_text(doc->name()));
   const auto finished = [this, doc, closed](const document::save_result& result) {
     blocked_operation_finished();
+    // Looked at again: an edit made while it saved, or an autosave that started meanwhile,
+    // is saved or waited for before it goes.
+    if (result && result.value()) return close_document(doc, false, closed);
     if (result || !is_open(doc)) {
       do_remove_document(doc);
       if (closed) closed(true);
@@ -511,19 +583,23 @@ void multi_document_manager::ask_after_failed_cloud_save(document* doc,
 }
 
 void multi_document_manager::close_all(callback done) {
-  save_all([this, done](bool saved) {
+  const run r = std::make_shared<save_all_run>();
+  save_all_round(r, [this, r, done](bool saved) {
     if (!saved) return call(done, false);
-    close_next(done);
+    close_next(r, done);
   });
 }
 
 // One document after the other: one that is autosaving is closed when its autosave ends,
-// and only then is the next one taken. A document the user keeps open ends the chain.
-void multi_document_manager::close_next(callback done) {
+// and only then is the next one taken. A document the user keeps open ends the chain. Only
+// the edits the user gave up are closed as they are: what changed since save_all saved it
+// is saved again, or asked about, as a close without force does.
+void multi_document_manager::close_next(const run& r, callback done) {
   if (documents_.empty()) return call(done, true);
-  close_document(documents_.front().get(), true, [this, done](bool closed) {
+  document* doc = documents_.front().get();
+  close_document(doc, r->given_up.contains(doc), [this, r, done](bool closed) {
     if (!closed) return call(done, false);
-    close_next(done);
+    close_next(r, done);
   });
 }
 

@@ -31,6 +31,16 @@ class multi_document_manager : public document_manager {
   };
   using failures = std::shared_ptr<std::vector<failed_save>>;
 
+  // One save of everything (save_all, close_all), over as many rounds as it takes.
+  struct save_all_run {
+    // The user gave up their edits: not saved, and closed as they are.
+    std::unordered_set<document*> given_up;
+    // Saved by this run: each is looked at again at its end, as it may have changed since
+    // its content was taken.
+    std::unordered_set<document*> saved;
+  };
+  using run = std::shared_ptr<save_all_run>;
+
   // What follows a running autosave: the autosave's result, then it ends.
   using waiting_action = std::function<void(const document::save_result&)>;
 
@@ -105,9 +115,17 @@ class multi_document_manager : public document_manager {
   // A save of `doc` by the manager: `done` runs once, with a failure if the document goes
   // first, and nothing after the manager has gone.
   document::save_callback tracked(document* doc, document::save_callback done);
-  void close_next(callback done);
-  void finish_save_all(group cloud, bool blocked, callback done);
-  void ask_again_after_failed_saves(const failures& failed, callback done);
+  // The open document other than `doc` that holds the file at `path`, under any spelling.
+  document* holder_of_file(const std::filesystem::path& path, const document* doc) const;
+  void close_next(const run& r, callback done);
+  // The groups are made when they are saved, not before: documents change while the user
+  // answers and while other documents are saved.
+  void save_all_round(const run& r, callback done);
+  void save_cloud_group(const run& r, bool blocked, callback done);
+  void ask_again_after_failed_saves(const run& r, const failures& failed, callback done);
+  // Another round when something this run saved has changed since; otherwise true.
+  void look_again(const run& r, callback done);
+  group modified_local_documents(const run& r) const;
   void report_save_failure(const wstring& name, const wstring& error);
   document::save_callback save_finished(document* doc, const wstring& name,
                                         std::filesystem::path saved_to, callback done);

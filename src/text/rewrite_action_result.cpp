@@ -86,17 +86,19 @@ std::unique_ptr<rewrite_action_result> rewrite_action_result::from_difference(
 
 text_rewrite* rewrite_action_result::add_rewrite(tmvc::range range, wstring old_text,
                                                  wstring new_text) {
+  if (!rewrites_.empty() && range.start < rewrites_.back()->range().end) ordered_ = false;
   rewrites_.push_back(std::make_unique<text_rewrite>(document_, this, range, std::move(old_text),
                                                      std::move(new_text)));
   return rewrites_.back().get();
 }
 
+// Searched from the back, where a whole rejection takes its fragments.
 std::unique_ptr<text_rewrite> rewrite_action_result::take_rewrite(text_rewrite* rewrite) {
-  auto it = std::find_if(rewrites_.begin(), rewrites_.end(),
+  auto it = std::find_if(rewrites_.rbegin(), rewrites_.rend(),
                          [rewrite](const auto& r) { return r.get() == rewrite; });
-  if (it == rewrites_.end()) return nullptr;
+  if (it == rewrites_.rend()) return nullptr;
   std::unique_ptr<text_rewrite> taken = std::move(*it);
-  rewrites_.erase(it);
+  rewrites_.erase(std::next(it).base());
   return taken;
 }
 
@@ -163,24 +165,54 @@ void rewrite_action_result::reject() {
 
 void rewrite_action_result::end_all(bool reject) {
   if (!in_document()) return;
-  text_document::batch_update batch(*document_);
-  if (rewrites_.empty()) {
-    std::unique_ptr<text_popup> self = document_->remove_popup(this);
+  text_document* document = document_;
+  text_document::batch_update batch(*document);
+  if (!reject || rewrites_.empty()) {
+    // Accepting leaves the text as it is, so every fragment goes at once with the result.
+    std::vector<std::unique_ptr<text_rewrite>> taken = std::exchange(rewrites_, {});
+    std::unique_ptr<text_popup> self = document->remove_popup(this);
+    self.reset();
+    // This result is gone by now; the fragments go after it, as one by one.
+    return;
+  }
+  // In order, the last fragment first: the edits of a rejection then never move the fragments
+  // still waiting, which all stand before it, and each edit touches none of them.
+  if (ordered_) {
+    while (!end_rewrite(rewrites_.back().get(), true)) {
+    }
   } else {
-    while (!end_rewrite(rewrites_.front().get(), reject)) {
+    while (!end_rewrite(rewrites_.front().get(), true)) {
     }
   }
   // This result is gone by now; the batch holds its own pointer to the document.
 }
 
+// In order, only the fragments that the edit can reach follow it: those that end at or before
+// its start stay as they are, and after an edit within one line so do those on later lines.
 template <class Follow>
-bool rewrite_action_result::follow_edit(Follow&& follow, const tmvc::range& own) {
+bool rewrite_action_result::follow_edit(Follow&& follow, const tmvc::range& edit,
+                                        const tmvc::range& own) {
   if (rewrites_.empty()) {
     set_range(own);
     return true;
   }
-  for (auto it = rewrites_.begin(); it != rewrites_.end();)
-    it = follow(**it) ? std::next(it) : rewrites_.erase(it);
+  auto first = rewrites_.begin();
+  auto last = rewrites_.end();
+  if (ordered_) {
+    first = std::partition_point(first, last,
+                                 [&](const auto& r) { return r->range().end <= edit.start; });
+    if (edit.start.line == edit.end.line)
+      last = std::partition_point(
+          first, last, [&](const auto& r) { return r->range().start.line <= edit.end.line; });
+  }
+  // Kept fragments close up in order; a dropped one goes when a kept one takes its place.
+  auto kept = first;
+  for (auto it = first; it != last; ++it) {
+    if (!follow(**it)) continue;
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  rewrites_.erase(kept, last);
   set_range(own);
   return !rewrites_.empty() || editing_;
 }
@@ -194,12 +226,12 @@ void rewrite_action_result::add_edges(std::vector<tmvc::position>& edges) const 
 }
 
 bool rewrite_action_result::handle_insert(const tmvc::range& inserted) {
-  return follow_edit([&](text_rewrite& r) { return r.handle_insert(inserted); },
+  return follow_edit([&](text_rewrite& r) { return r.handle_insert(inserted); }, inserted,
                      update_range_after_insert(range(), inserted));
 }
 
 bool rewrite_action_result::handle_erase(const tmvc::range& erased) {
-  return follow_edit([&](text_rewrite& r) { return r.handle_erase(erased); },
+  return follow_edit([&](text_rewrite& r) { return r.handle_erase(erased); }, erased,
                      update_range_after_erase(range(), erased));
 }
 

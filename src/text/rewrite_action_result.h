@@ -79,8 +79,10 @@ class rewrite_action_result : public text_action_result {
   // Puts one fragment's old text back as one undo entry. The last fragment removes and
   // destroys the result.
   void reject_rewrite(text_rewrite* rewrite);
-  // Every fragment in order; the result ends removed and destroyed. A result that is not in
-  // its document has not followed the text, and these operations leave everything as it is.
+  // Every fragment; the result ends removed and destroyed. Accepting takes them all at once;
+  // rejecting puts back each one's old text as its own undo entry, the last fragment first. A
+  // result that is not in its document has not followed the text, and these operations leave
+  // everything as it is.
   void accept() override;
   void reject() override;
 
@@ -96,11 +98,14 @@ class rewrite_action_result : public text_action_result {
   // Ends every fragment in order, in one batch of change notifications.
   void end_all(bool reject);
   template <class Follow>
-  bool follow_edit(Follow&& follow, const tmvc::range& own);
+  bool follow_edit(Follow&& follow, const tmvc::range& edit, const tmvc::range& own);
 
   text_document* document_;
   wstring old_text_;
   std::vector<std::unique_ptr<text_rewrite>> rewrites_;
+  // Each fragment starts at or after the end of the one before it, as a difference makes them;
+  // edits keep that order. Fragments added otherwise are followed and rejected one by one.
+  bool ordered_ = true;
   // While this result edits the text itself, an edit never asks to remove it: it removes
   // itself once its own operation is done.
   bool editing_ = false;

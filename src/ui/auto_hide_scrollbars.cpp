@@ -63,8 +63,10 @@ class auto_hide_scrollbar_controller : public QObject {
       if (event->type() == QEvent::Wheel) reveal();
     } else if (qobject_cast<QScrollBar*>(watched)) {
       switch (event->type()) {
+        // A bar tracks no mouse: moving over it without a button brings hover events only.
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
+        case QEvent::HoverMove:
         case QEvent::Enter:
           reveal();
           break;

@@ -48,6 +48,9 @@ void install_icon_theme() {
   paths.prepend(QStringLiteral(":/icons"));
   QIcon::setThemeSearchPaths(paths);
   QIcon::setFallbackThemeName(QStringLiteral("varnex-theme"));
+  // Qt looks at the fallback only behind a named theme: where the platform names none
+  // (offscreen, plain X11), ours is the theme itself.
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("varnex-theme"));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/windows-icon/penlark.ico")));
 }
 

@@ -199,4 +199,12 @@ QSize ui_style::sizeFromContents(ContentsType type, const QStyleOption* option,
   return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
 
+int ui_style::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* return_data) const {
+  // Transient bars lie over the content (the overlap metric follows this hint), so a hidden
+  // bar takes no room from it.
+  if (hint == SH_ScrollBar_Transient) return 1;
+  return QProxyStyle::styleHint(hint, option, widget, return_data);
+}
+
 }  // namespace varnex::ui

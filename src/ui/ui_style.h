@@ -21,6 +21,9 @@ class ui_style : public QProxyStyle {
                   const QWidget* widget = nullptr) const override;
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                          const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                const QWidget* widget = nullptr,
+                QStyleHintReturn* return_data = nullptr) const override;
 };
 
 }  // namespace varnex::ui

@@ -269,6 +269,47 @@ TEST(account_google, results_not_pending_or_repeated_are_ignored) {
   EXPECT_EQ(f.client.calls_of("oauth_exchange").size(), 2u);
 }
 
+// A Google redirect that arrives while a page's request waits takes that request's place; when
+// the exchange then fails, the page that waited for the displaced request is given back.
+TEST(account_google, a_failed_exchange_gives_back_the_page_it_displaced) {
+  struct row {
+    const char* operation;
+    std::function<void(acc::login_dialog&)> request;
+    std::string finished;
+  } rows[] = {
+      {"login", [](auto& d) { d.login_requested(u"ada@example.org", u"pw"); },
+       "login.login_finished"},
+      {"register_user",
+       [](auto& d) { d.register_requested(u"ada@example.org", u"Ada", u"pw", u""); },
+       "login.register_finished"},
+      {"request_password_recovery",
+       [](auto& d) { d.password_recovery_requested(u"ada@example.org"); },
+       "login.password_recovery_finished(false)"},
+      {"reset_password", [](auto& d) { d.password_reset_requested(u"123", u"new"); },
+       "login.password_reset_finished"},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.operation);
+    at_sign_in f;
+    f.dialog().google_login_requested();
+    r.request(f.dialog());  // no answer yet: it waits
+    f.client.script("oauth_exchange", scripted_cloud_client::failure(u"bad"));
+    f.oauth->deliver(oauth_code{"c1", code_type::authorization_code});
+    f.loop.run_pending();
+    EXPECT_TRUE(f.client.calls_of(r.operation).at(0).cancelled);
+    EXPECT_EQ(f.log.take(),
+              (strings{"error: Google Login Failed | Google login failed: bad", r.finished}));
+
+    // Once given back, a later failed Google exchange owes the page nothing more.
+    f.client.script("oauth_exchange", scripted_cloud_client::failure(u"bad again"));
+    f.dialog().google_login_requested();
+    f.oauth->deliver(oauth_code{"c2", code_type::authorization_code});
+    f.loop.run_pending();
+    EXPECT_EQ(f.log.take(),
+              (strings{"error: Google Login Failed | Google login failed: bad again"}));
+  }
+}
+
 // The link needs the account signed in; from the sign-in dialog it is sent once the user has
 // signed in with the account's password, with the new credentials.
 TEST(account_google, identity_link_is_sent_after_the_password_sign_in) {

@@ -207,3 +207,64 @@ TEST_F(event_queue_test, action_captures_live_until_the_action_returns) {
   EXPECT_EQ(ran, (std::vector<int>{7}));
   EXPECT_EQ(token.use_count(), 1) << "the action went when it returned";
 }
+
+namespace {
+
+// Records when an action's captures go.
+struct destruction_mark {
+  std::vector<int>* log;
+  int id;
+  destruction_mark(std::vector<int>* l, int i) : log(l), id(i) {}
+  destruction_mark(const destruction_mark&) = delete;
+  ~destruction_mark() { log->push_back(id); }
+};
+
+}  // namespace
+
+// Operations finished in any order leave just the others, which the queue's end still deletes
+// in the order they were posted.
+TEST_F(event_queue_test, operations_finished_out_of_order_leave_the_rest_in_posting_order) {
+  std::vector<int> gone;
+  std::vector<operation_handle> handles;
+  for (int i = 0; i < 6; ++i) {
+    auto mark = std::make_shared<destruction_mark>(&gone, i);
+    handles.push_back(queue->post_action_delayed(5ms, [&, mark] { ran.push_back(mark->id); }));
+  }
+  ASSERT_EQ(backend->delayed.size(), 6u);
+  // 4 released before its delivery, 1 after it, 2 delivered while still held.
+  handles[4].reset();
+  backend->delayed[4].second();
+  backend->delayed[1].second();
+  handles[1].reset();
+  backend->delayed[2].second();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(gone, (std::vector<int>{4, 1, 2}));
+  EXPECT_EQ(queue->size(), 4u);  // 0, 2 (done, held), 3 and 5
+  handles[2].reset();
+  EXPECT_EQ(queue->size(), 3u);
+
+  // Enough finished from the back that the list closes its gaps: every third one stays.
+  for (int i = 6; i < 100; ++i) {
+    auto mark = std::make_shared<destruction_mark>(&gone, i);
+    handles.push_back(queue->post_action_delayed(5ms, [&, mark] { ran.push_back(mark->id); }));
+  }
+  std::vector<int> kept{0, 3, 5};
+  for (int i = 99; i >= 6; --i) {
+    if (i % 3 == 0) {
+      kept.insert(kept.begin() + 3, i);
+      continue;
+    }
+    handles[static_cast<std::size_t>(i)].reset();
+    backend->delayed[static_cast<std::size_t>(i)].second();
+  }
+  EXPECT_EQ(queue->size(), kept.size());
+
+  gone.clear();
+  queue.reset();
+  EXPECT_EQ(gone, kept);
+  handles.clear();
+  ran.clear();
+  for (const auto& [delay, delivery] : backend->delayed)
+    delivery();  // late deliveries find the queue gone
+  EXPECT_TRUE(ran.empty());
+}

@@ -173,6 +173,30 @@ TEST_F(cloud_document_list_test, items_sharing_an_id_stay_or_go_together) {
   EXPECT_THAT(names(), ElementsAre("11 C2", "11 D", "12 E"));
 }
 
+// Items that an answer drops go in list order; each one's signal finds it at its place
+// among the items that stay, and none of those that went before it.
+TEST_F(cloud_document_list_test, dropped_items_go_in_order_each_seen_among_those_that_stay) {
+  make_list();
+  const char16_t* made[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"G"};
+  for (int i = 0; i < 7; ++i) {
+    list->create(made[i], no_content, note<item*>("create"));
+    cloud.script("create_document", scripted_cloud_client::ok(record(i + 1, made[i])));
+  }
+  loop.run_pending();
+  std::vector<std::string> seen;
+  list->item_removed.connect([&](item* it) {
+    std::string line = u8(it->name) + ":";
+    for (const auto& p : list->items())
+      line += " " + u8(p->name);
+    seen.push_back(line);
+  });
+  cloud.script("get_documents",
+               listing({record(2, u"B"), record(4, u"D"), record(5, u"E"), record(9, u"N")}));
+  loop.run_pending();
+  EXPECT_THAT(seen, ElementsAre("A: A B D E", "C: B C D E", "F: B D E F", "G: B D E G"));
+  EXPECT_THAT(names(), ElementsAre("2 B", "4 D", "5 E", "9 N"));
+}
+
 TEST_F(cloud_document_list_test, new_document_name_takes_the_first_free_number) {
   struct row {
     std::vector<const char16_t*> names;
@@ -309,6 +333,50 @@ TEST_F(cloud_document_list_test, a_rename_and_a_save_of_one_item_go_one_after_th
   EXPECT_EQ(describe(at(0)), "1 Newer chat chat-1");
   EXPECT_THAT(log, ElementsAre("changed 1 New chat chat-1", "save done",
                                "changed 1 Newer chat chat-1", "rename done"));
+}
+
+// Two updates of one item, the second asked for while the first is on its way: the second
+// changes only what its caller changed, and takes the other field as the first left it.
+TEST_F(cloud_document_list_test, a_waiting_update_keeps_what_the_one_before_changed) {
+  struct row {
+    const char* what;
+    bool rename_first;
+    json second_sent;
+    std::string after;
+  };
+  const row rows[] = {
+      // The loader stores a new document's chat id, and the user renames it meanwhile.
+      {"rename during the chat id",
+       false,
+       {{"id", 1}, {"name", "Renamed"}, {"chat_id", "chat-new"}},
+       "1 Renamed chat chat-new"},
+      // A chat reset while a rename is on its way.
+      {"chat reset during a rename",
+       true,
+       {{"id", 1}, {"name", "Renamed"}, {"chat_id", "chat-new"}},
+       "1 Renamed chat chat-new"},
+  };
+  for (const row& r : rows) {
+    load({record(1, u"A", u"chat-old")});
+    const auto rename = [&] {
+      return list->update(at(0), u"Renamed", at(0)->chat_id, note<bool>("rename"));
+    };
+    const auto store_chat = [&] {
+      return list->update(at(0), at(0)->name, "chat-new", note<bool>("chat"));
+    };
+    const std::size_t before = cloud.calls_of("update_document").size();
+    cloud.script("update_document",
+                 scripted_cloud_client::held(scripted_cloud_client::ok(record(1, u"A"))));
+    cloud.script("update_document", scripted_cloud_client::ok(record(1, u"A")));
+    auto first = r.rename_first ? rename() : store_chat();
+    auto second = r.rename_first ? store_chat() : rename();
+    EXPECT_EQ(cloud.calls_of("update_document").size(), before + 1) << r.what;
+    EXPECT_TRUE(cloud.release("update_document"));
+    loop.run_pending();
+    ASSERT_EQ(cloud.calls_of("update_document").size(), before + 2) << r.what;
+    EXPECT_EQ(cloud.calls_of("update_document")[before + 1].args, r.second_sent) << r.what;
+    EXPECT_EQ(describe(at(0)), r.after) << r.what;
+  }
 }
 
 TEST_F(cloud_document_list_test, completions_for_an_item_that_went_leave_it_alone) {

@@ -216,8 +216,11 @@ TEST_F(multi_document_manager_test,
   list->delete_document(at(0), [](const auto&) {});
   loop.run_pending();
   EXPECT_THAT(open_names(), ElementsAre("Cloud B"));
-  EXPECT_THAT(take_log(), ElementsAre("cloud Cloud B", "removed Cloud A", "loaded Cloud B", "after",
-                                      "unblocked"));
+  // The autosave will never report: the status bar is told that it did not save.
+  EXPECT_THAT(
+      take_log(),
+      ElementsAre("cloud Cloud B", "removed Cloud A", "loaded Cloud B", "after",
+                  "done Document Cloud A was not saved: The document was closed.", "unblocked"));
 }
 
 }  // namespace

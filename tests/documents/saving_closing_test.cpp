@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "document_manager_fixture.h"
 #include "documents/cloud_ai_text_document.h"
@@ -189,8 +194,34 @@ TEST_F(saving_closing_test, save_all_waits_for_a_running_autosave_and_does_not_s
   }
 }
 
-// A forced close (close_all) after an autosave that failed keeps the edits unless the user
-// gives them up.
+// A forced close after an autosave that failed keeps the edits unless the user gives them up.
+TEST_F(saving_closing_test, a_forced_close_after_a_failed_autosave_asks_before_dropping_edits) {
+  struct row {
+    close_action answer;
+    bool stays_open;
+  };
+  for (const row& r : {row{close_action::discard, false}, row{close_action::cancel, true},
+                       row{close_action::save, false}}) {
+    close_everything();
+    test_cloud_document* c = open_cloud(0);
+    const std::shared_ptr<int> saves = c->saves_total;
+    ui.close_answers.push_back(r.answer);
+    c->start_autosave();
+    c->set_modified(true);
+    take_log();
+    manager->close_document(c, true);
+    c->end_autosave(save_result::failure(u"Offline"), true);
+    loop.run_pending();
+    const auto log = take_log();
+    EXPECT_THAT(log, testing::Contains("save error: Offline"));
+    EXPECT_THAT(log, testing::Contains("close? Cloud A"));
+    EXPECT_EQ(manager->documents().size(), r.stays_open ? 1u : 0u);
+    EXPECT_EQ(*saves, r.answer == close_action::save ? 1 : 0);
+  }
+}
+
+// An autosave that starts while close_all saves the local documents is waited for, and a
+// failure of it and of the save after it is shown and asked about before the edits go.
 TEST_F(saving_closing_test, close_all_after_a_failed_autosave_asks_before_dropping_edits) {
   struct row {
     close_action answer;
@@ -204,22 +235,26 @@ TEST_F(saving_closing_test, close_all_after_a_failed_autosave_asks_before_droppi
     add_file("/tmp/a.txt", true);
     test_cloud_document* c = open_cloud(0);
     const std::shared_ptr<int> saves = c->saves_total;
-    ui.exit_answers.push_back(close_action::save);
-    ui.close_answers.push_back(r.answer);
+    c->results.push_back(save_result::failure(u"Still offline"));
+    ui.exit_answers = {close_action::save, r.answer};
     take_log();
     manager->close_all(note("all"));
     // Starts while the local file is saved, so the closing waits for it.
     c->start_autosave();
     c->set_modified(true);
     loop.run_pending();
+    EXPECT_EQ(manager->documents().size(), 2u);
     c->end_autosave(save_result::failure(u"Offline"), true);
     loop.run_pending();
     const auto log = take_log();
-    EXPECT_THAT(log, testing::Contains("save error: Offline"));
-    EXPECT_THAT(log, testing::Contains("close? Cloud A"));
+    EXPECT_THAT(log, testing::IsSupersetOf({"done Document Cloud A was not saved: Offline",
+                                            "save error: Still offline", "save all? 1"}));
     EXPECT_EQ(log.back(), r.result);
-    EXPECT_EQ(manager->documents().size(), r.stays_open ? 1u : 0u);
-    EXPECT_EQ(*saves, r.answer == close_action::save ? 1 : 0);
+    EXPECT_EQ(manager->documents().size(), r.stays_open ? 2u : 0u);
+    EXPECT_EQ(*saves, r.answer == close_action::save ? 2 : 1);
+    if (r.stays_open) {
+      EXPECT_TRUE(c->is_modified());
+    }
   }
 }
 
@@ -376,9 +411,9 @@ TEST_F(saving_closing_test, two_waiters_on_one_autosave_both_run) {
                           "unblocked", "before", "removed Cloud A", "loaded none", "after"));
 }
 
-// An autosave that starts while save_all saves the local documents is still running when the
-// closing begins: that document is closed when it ends, and only then the ones after it.
-TEST_F(saving_closing_test, close_all_closes_an_autosaving_document_when_its_autosave_ends) {
+// An autosave that starts while save_all saves the local documents is waited for before
+// anything is closed; then every document goes.
+TEST_F(saving_closing_test, close_all_waits_for_an_autosave_that_starts_while_it_saves) {
   add_file("/tmp/a.txt", true);
   test_cloud_document* c = open_cloud(0);
   add_file("/tmp/b.txt");
@@ -387,15 +422,143 @@ TEST_F(saving_closing_test, close_all_closes_an_autosaving_document_when_its_aut
   manager->close_all(note("all"));
   c->start_autosave();
   loop.run_pending();
-  EXPECT_THAT(open_names(), ElementsAre("Cloud A", "b.txt"));
-  EXPECT_EQ(ui.log.back(), "blocked Saving Cloud A...");
+  EXPECT_THAT(open_names(), ElementsAre("a.txt", "Cloud A", "b.txt"));
+  EXPECT_EQ(ui.log.back(), "done Document a.txt saved.");
   c->end_autosave(ok);
   loop.run_pending();
   EXPECT_TRUE(manager->documents().empty());
   EXPECT_EQ(manager->selected_document(), nullptr);
   const auto log = take_log();
   EXPECT_EQ(log.back(), "all true");
-  EXPECT_EQ(std::count(log.begin(), log.end(), "unblocked"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "blocked Saving all documents..."), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "unblocked"), 1);
+}
+
+// An edit that lands while a close saves (the assistant writes while the progress dialog is
+// up) is asked about again before the document goes.
+TEST_F(saving_closing_test, an_edit_made_while_a_close_saves_is_asked_about_again) {
+  struct row {
+    close_action second;
+    bool stays_open;
+    int saves;
+  };
+  for (const row& r : {row{close_action::discard, false, 1}, row{close_action::save, false, 2},
+                       row{close_action::cancel, true, 1}}) {
+    close_everything();
+    test_file_document* a = add_file("/tmp/a.txt", true);
+    const std::shared_ptr<int> saves = a->saves_total;
+    ui.close_answers = {close_action::save, r.second};
+    take_log();
+    manager->close_document(a, false);
+    a->set_modified(true);
+    loop.run_pending();
+    const auto log = take_log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "close? a.txt"), 2);
+    EXPECT_EQ(manager->documents().size(), r.stays_open ? 1u : 0u);
+    EXPECT_EQ(*saves, r.saves);
+  }
+}
+
+// The groups of save_all are made once the user has answered: what changed while the
+// question was open is saved too, and close_all closes nothing whose edits were not saved.
+TEST_F(saving_closing_test, close_all_saves_what_changed_while_the_user_answered) {
+  test_file_document* a = add_file("/tmp/a.txt", true);
+  test_file_document* b = add_file("/tmp/b.txt");
+  test_cloud_document* c = open_cloud(0);
+  const std::shared_ptr<int> a_saves = a->saves_total;
+  const std::shared_ptr<int> b_saves = b->saves_total;
+  const std::shared_ptr<int> c_saves = c->saves_total;
+  take_log();
+  manager->close_all(note("all"));
+  EXPECT_THAT(take_log(), ElementsAre("save all? 1"));
+  b->set_modified(true);
+  c->set_modified(true);
+  ui.answer_held(ui.held_exits, close_action::save);
+  loop.run_pending();
+  EXPECT_EQ(*a_saves, 1);
+  EXPECT_EQ(*b_saves, 1);
+  EXPECT_EQ(*c_saves, 1);
+  EXPECT_TRUE(manager->documents().empty());
+  EXPECT_EQ(ui.log.back(), "all true");
+}
+
+// What save_all saved and that changed again before it ended is saved again (cloud) or
+// asked about again (local): a sign-out right after it loses nothing.
+TEST_F(saving_closing_test, save_all_looks_again_at_what_changed_while_it_saved) {
+  test_file_document* a = add_file("/tmp/a.txt", true);
+  test_cloud_document* c = open_cloud(0, true);
+  ui.exit_answers = {close_action::save, close_action::save};
+  take_log();
+  manager->save_all(note("all"));
+  a->set_modified(true);
+  loop.run_pending();
+  const auto log = take_log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "save all? 1"), 2);
+  EXPECT_EQ(log.back(), "all true");
+  EXPECT_EQ(a->saves, 2);
+  EXPECT_EQ(c->saves, 1);
+  EXPECT_FALSE(a->is_modified());
+}
+
+// Save As onto a file that another tab holds would leave two documents on one file, each
+// overwriting the other's saves: refused before anything is written. The same file under
+// another spelling of its path counts; the document's own file does not.
+TEST_F(saving_closing_test, save_as_onto_a_file_open_in_another_tab_is_refused) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("penlark-save-as-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "held.txt") << "x"; }
+  struct row {
+    std::filesystem::path chosen;
+    bool refused;
+  };
+  const row rows[] = {
+      {dir / "held.txt", true},  {dir / "." / "held.txt", true}, {dir / "loading.txt", true},
+      {dir / "mine.txt", false}, {dir / "new.txt", false},
+  };
+  for (const row& r : rows) {
+    close_everything();
+    add_file(dir / "held.txt");
+    manager->add_document([&] {
+      return std::make_unique<varnex::test::test_loading_file>(loop.queue, dir / "loading.txt");
+    });
+    test_file_document* mine = add_file(dir / "mine.txt", true);
+    ui.save_as_answers.push_back(r.chosen);
+    take_log();
+    manager->save_as(mine, note("saved"));
+    loop.run_pending();
+    const auto log = take_log();
+    if (r.refused) {
+      EXPECT_THAT(log, ElementsAre("save as? mine.txt",
+                                   "save error: The file \"" + r.chosen.string() +
+                                       "\" is open in another tab. Nothing was saved.",
+                                   "saved false"));
+      EXPECT_EQ(mine->saves, 0);
+      EXPECT_EQ(mine->path(), dir / "mine.txt");
+    } else {
+      EXPECT_EQ(log.back(), "saved true") << r.chosen;
+      EXPECT_EQ(mine->path(), r.chosen);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A document whose load failed has nothing to save: its save says so instead of "saved".
+TEST_F(saving_closing_test, save_of_a_document_that_failed_to_load_says_nothing_was_saved) {
+  varnex::test::test_loading_file* loading = nullptr;
+  manager->add_document([&] {
+    auto d = std::make_unique<varnex::test::test_loading_file>(loop.queue, "/tmp/gone.txt");
+    loading = d.get();
+    return d;
+  });
+  loading->fail(u"Can't open file \"/tmp/gone.txt\"");
+  take_log();
+  manager->save(loading, note("saved"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(),
+              ElementsAre("done Document gone.txt was not loaded. Nothing was saved.",
+                          "save error: Document gone.txt was not loaded. Nothing was saved.",
+                          "saved false"));
 }
 
 TEST_F(saving_closing_test, close_all_cancelled_closes_nothing) {
@@ -533,6 +696,75 @@ TEST_F(deleted_while_saving_test, a_save_ends) {
               testing::Contains("done Document Cloud A was not saved: The document was closed."));
   EXPECT_EQ(log.back(), "saved false");
   late_answer();
+}
+
+// Cloud documents of the program's own kind, edited while the manager saves them.
+class edited_while_saving_test : public deleted_while_saving_test {
+ protected:
+  varnex::text::text_document& text() {
+    auto* loaded =
+        dynamic_cast<varnex::cloud_ai_text_document*>(manager->selected_loaded_document());
+    return loaded->text_doc();
+  }
+  std::string sent(std::size_t i) {
+    return cloud.calls_of("save_document").at(i).args["content"].get<std::string>();
+  }
+  // The edit lands while the first save is on its way; then that save answers, and so does
+  // every one after it.
+  void edit_then_answer_the_save() {
+    text().insert({0, 0}, u"more ");
+    cloud.script("save_document", answer::ok(cloud_record(1, u"Cloud A")));
+    EXPECT_TRUE(cloud.release("save_document"));
+    loop.run_pending();
+  }
+};
+
+// An edit that lands during a cloud document's closing save (a network round trip) is saved
+// too before the document goes.
+TEST_F(edited_while_saving_test, a_close_saves_an_edit_made_during_its_save) {
+  varnex::document* doc = open_edited();
+  manager->close_document(doc, false);
+  loop.run_pending();
+  ASSERT_EQ(cloud.calls_of("save_document").size(), 1u);
+  edit_then_answer_the_save();
+  ASSERT_EQ(cloud.calls_of("save_document").size(), 2u);
+  EXPECT_EQ(sent(0), "edit");
+  EXPECT_EQ(sent(1), "more edit");
+  EXPECT_TRUE(manager->documents().empty());
+}
+
+// The same for save_all, which a sign-out runs before it drops every document.
+TEST_F(edited_while_saving_test, save_all_saves_an_edit_made_during_its_save) {
+  open_edited();
+  manager->save_all(note("all"));
+  loop.run_pending();
+  edit_then_answer_the_save();
+  ASSERT_EQ(cloud.calls_of("save_document").size(), 2u);
+  EXPECT_EQ(sent(1), "more edit");
+  EXPECT_EQ(ui.log.back(), "all true");
+  EXPECT_FALSE(manager->selected_document()->is_modified());
+}
+
+// An autosave that starts while a close saves gets its end text in the status bar: the close
+// waits for it, and every "Autosaving" is followed by what became of it.
+TEST_F(edited_while_saving_test, an_autosave_during_a_closing_save_gets_its_end_text) {
+  varnex::document* doc = open_edited();
+  take_log();
+  manager->close_document(doc, false);
+  text().insert({0, 0}, u"more ");
+  loop.advance(varnex::cloud_ai_text_document::autosave_delay);
+  EXPECT_EQ(ui.log.back(), "status Autosaving Cloud A...");
+  cloud.script("save_document", answer::ok(cloud_record(1, u"Cloud A")));
+  EXPECT_TRUE(cloud.release("save_document"));
+  loop.run_pending();
+  const auto log = take_log();
+  const auto autosaving = std::find(log.begin(), log.end(), "status Autosaving Cloud A...");
+  ASSERT_NE(autosaving, log.end());
+  EXPECT_NE(std::find(autosaving, log.end(), "done Document Cloud A saved."), log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "blocked Saving Cloud A..."),
+            std::count(log.begin(), log.end(), "unblocked"));
+  EXPECT_TRUE(manager->documents().empty());
+  EXPECT_EQ(sent(1), "more edit");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace varnex::test {
 
 // The part that the test documents share: a modified flag the test sets, and saves that
 // answer on a later turn of the queue with the next scripted result (a success when none is
-// scripted); a success clears the modified state.
+// scripted); a success clears the modified state, when the answer comes or, for a document
+// that takes its content when the save is called (a local file), at once.
 class scripted_document : public virtual document {
  public:
   std::deque<save_result> results;
@@ -40,12 +41,14 @@ class scripted_document : public virtual document {
       r = results.front();
       results.pop_front();
     }
+    if (r && content_taken_at_call_) set_modified(false);
     // A document closed while it saves is never touched again; whether its caller still
     // hears of the save depends on the kind of document.
     return queue_.post_action([alive = std::weak_ptr<scripted_document*>(alive_), r, done,
-                               answers = answers_when_destroyed_] {
+                               answers = answers_when_destroyed_,
+                               cleared = content_taken_at_call_] {
       if (auto self = alive.lock()) {
-        if (r) (*self)->set_modified(false);
+        if (r && !cleared) (*self)->set_modified(false);
       } else if (!answers) {
         return;
       }
@@ -54,18 +57,23 @@ class scripted_document : public virtual document {
   }
   // A cloud document drops the answers of saves still running when it is destroyed.
   void drop_answers_when_destroyed() { answers_when_destroyed_ = false; }
+  // An edit made after the call stays unsaved, as it does in a local file.
+  void take_content_at_call() { content_taken_at_call_ = true; }
 
  private:
   async::event_queue& queue_;
   bool modified_ = false;
   bool answers_when_destroyed_ = true;
+  bool content_taken_at_call_ = false;
   std::shared_ptr<scripted_document*> alive_ = std::make_shared<scripted_document*>(this);
 };
 
 class test_file_document : public file_document, public scripted_document {
  public:
   test_file_document(async::event_queue& queue, std::filesystem::path path, wstring name = u"")
-      : file_document(std::move(path), std::move(name)), scripted_document(queue) {}
+      : file_document(std::move(path), std::move(name)), scripted_document(queue) {
+    take_content_at_call();
+  }
   async::operation_handle save(const save_callback& done) override { return answer(done); }
   async::operation_handle save_file(const std::filesystem::path&,
                                     const save_callback& done) override {

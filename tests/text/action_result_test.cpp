@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,191 @@ TEST_F(action_result, accept_all_and_reject_all_over_mixed_results) {
     EXPECT_EQ(narrow(text()), reject ? "one two three\nend" : "one 2 THREE\nend more");
     EXPECT_EQ(std::count(log.begin(), log.end(), "text_changed"), 1);
   }
+}
+
+// Lines of words in which every third word changes, some changes taking in or putting in a
+// line break, so that fragments span lines and stand several to a line.
+struct many_fragments {
+  std::vector<std::u16string> old_lines;
+  std::u16string new_text;
+};
+
+many_fragments make_many_fragments() {
+  many_fragments m;
+  std::u16string old_text;
+  for (int l = 0; l < 12; ++l) {
+    std::u16string line;
+    std::u16string changed;
+    for (int w = 0; w < 9; ++w) {
+      const std::u16string word = u"w" + std::u16string(1, static_cast<char16_t>(u'a' + w)) +
+                                  std::u16string(1, static_cast<char16_t>(u'a' + l));
+      if (w > 0) {
+        line += u' ';
+        changed += u' ';
+      }
+      line += word;
+      const int k = l * 9 + w;
+      if (k % 3 != 1)
+        changed += word;
+      else if (k % 7 == 1)
+        changed += u"NEW\nLINE";
+      else if (k % 5 == 1)
+        changed.pop_back();  // the word goes with the space before it
+      else
+        changed += u"X" + word;
+    }
+    m.old_lines.push_back(line);
+    if (l > 0) old_text += u'\n';
+    old_text += line;
+    // Every fourth line break goes: that line joins the next one.
+    m.new_text += changed;
+    if (l + 1 < 12) m.new_text += (l % 4 == 3) ? u" " : u"\n";
+  }
+  return m;
+}
+
+// Follows the document's edits the way every fragment is told of them, one by one and over
+// all of them, as the reference for where the fragments must stand.
+class reference_ranges {
+ public:
+  reference_ranges(text_document& doc, const rewrite_action_result* result) {
+    for (const text_rewrite* f : result->rewrite_list())
+      ranges_.push_back(f->range());
+    connections_.emplace_back(doc.after_inserted.connect([this](const range& r) {
+      std::erase_if(ranges_, [&](range& f) { return !varnex::text::range_follows_insert(f, r); });
+    }));
+    connections_.emplace_back(doc.after_erased.connect([this](const range& r) {
+      std::erase_if(ranges_, [&](range& f) { return !varnex::text::range_follows_erase(f, r); });
+    }));
+  }
+  // A fragment rejected is taken out before its own edits.
+  void forget(const range& r) { std::erase(ranges_, r); }
+  std::vector<std::string> strings() const {
+    std::vector<std::string> out;
+    for (const range& r : ranges_)
+      out.push_back(to_string(r));
+    return out;
+  }
+
+ private:
+  std::vector<range> ranges_;
+  std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+std::vector<std::string> range_strings(const rewrite_action_result* result) {
+  std::vector<std::string> out;
+  for (const text_rewrite* f : result->rewrite_list())
+    out.push_back(to_string(f->range()));
+  return out;
+}
+
+TEST_F(action_result, many_fragments_follow_edits_above_among_and_across_them) {
+  const many_fragments m = make_many_fragments();
+  std::vector<std::u16string_view> lines(m.old_lines.begin(), m.old_lines.end());
+  lines.insert(lines.begin(), u"intro");
+  load(lines);
+  const position end{doc.lines_size() - 1, doc.line_size(doc.lines_size() - 1)};
+  rewrite_action_result* result = rewrite({{1, 0}, end}, m.new_text);
+  ASSERT_GT(result->rewrite_list().size(), 30u);
+  reference_ranges reference(doc, result);
+
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+  } edits[] = {
+      {"lines inserted above",
+       [&] {
+         doc.insert({0, 2}, u"a\nb\nc");
+       }},
+      {"typing between fragments of a line",
+       [&] {
+         doc.insert({4, 3}, u"zz");
+       }},
+      {"typing at a fragment's start",
+       [&] {
+         const range f = result->rewrite_list()[5]->range();
+         doc.insert(f.start, u"<");
+       }},
+      {"typing at a fragment's end",
+       [&] {
+         const range f = result->rewrite_list()[6]->range();
+         doc.insert(f.end, u">");
+       }},
+      {"a line break typed among fragments",
+       [&] {
+         doc.insert({6, 4}, u"\n");
+       }},
+      {"an erasure within a line",
+       [&] {
+         doc.erase({{7, 0}, {7, 3}});
+       }},
+      {"an erasure over a line break",
+       [&] {
+         doc.erase({{8, 10}, {9, 2}});
+       }},
+      {"an erasure over a fragment",
+       [&] {
+         const range f = result->rewrite_list()[10]->range();
+         doc.erase({f.start, {f.end.line, f.end.column}});
+       }},
+      {"a fragment rejected",
+       [&] {
+         text_rewrite* f = result->rewrite_list()[3];
+         reference.forget(f->range());
+         f->reject();
+       }},
+      {"replace all",
+       [&] {
+         doc.find(u"w", {});
+         doc.replace_all(u"VV");
+       }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    e.edit();
+    ASSERT_EQ(doc.popups().size(), 1u);
+    EXPECT_EQ(range_strings(result), reference.strings());
+    expect_fragments_on_their_text(result);
+  }
+}
+
+// A whole rejection puts back every fragment, each as its own undo entry; undone one by one
+// they bring back the rewrite's text, and the fragments' edits never touched the text between
+// them.
+TEST_F(action_result, whole_reject_of_many_fragments_restores_each_in_its_own_entry) {
+  const many_fragments m = make_many_fragments();
+  std::vector<std::u16string_view> lines(m.old_lines.begin(), m.old_lines.end());
+  lines.push_back(u"outro");
+  load(lines);
+  const std::u16string before = text();
+  rewrite_action_result* result = rewrite({{0, 0}, {11, m.old_lines.back().size()}}, m.new_text);
+  const std::size_t count = result->rewrite_list().size();
+  const std::u16string rewritten = text();
+  const std::size_t entries = undo_entries();
+  result->reject();
+  EXPECT_TRUE(doc.popups().empty());
+  EXPECT_EQ(narrow(text()), narrow(before));
+  EXPECT_EQ(undo_entries(), entries + count);
+  for (std::size_t k = 0; k < count; ++k)
+    doc.undo();
+  EXPECT_EQ(narrow(text()), narrow(rewritten));
+}
+
+TEST_F(action_result, accept_all_of_many_fragments_keeps_the_text) {
+  const many_fragments m = make_many_fragments();
+  std::vector<std::u16string_view> lines(m.old_lines.begin(), m.old_lines.end());
+  load(lines);
+  record();
+  rewrite({{0, 0}, {11, m.old_lines.back().size()}}, m.new_text);
+  const std::u16string rewritten = text();
+  const std::size_t entries = undo_entries();
+  log.clear();
+  doc.accept_all();
+  EXPECT_TRUE(doc.popups().empty());
+  EXPECT_EQ(narrow(text()), narrow(rewritten));
+  EXPECT_EQ(undo_entries(), entries);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "popup_removed"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "text_changed"), 1);
 }
 
 }  // namespace

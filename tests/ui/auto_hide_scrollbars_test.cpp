@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -148,6 +149,26 @@ TEST_F(AutoHideScrollbars, ContentThatFitsNeverShowsABar) {
   EXPECT_TRUE(hidden());
   EXPECT_FALSE(timer->isActive());
   EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+}
+
+// A bar has no mouse tracking: the pointer moving over it without a button reaches it as
+// hover moves only, and each keeps the bars up. The timer is stopped before every move, so a
+// move that did not reveal shows, however slowly the loop runs.
+TEST_F(AutoHideScrollbars, PointerMovingOverABarKeepsTheBars) {
+  timer->setInterval(60'000);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  const QRect bar = vbar()->rect();
+  for (int step = 0; step < 20; ++step) {
+    SCOPED_TRACE(step);
+    bool waited = false;
+    QTimer::singleShot(50, [&] { waited = true; });
+    ASSERT_TRUE(process_events_until([&] { return waited; }));
+    timer->stop();
+    QTest::mouseMove(vbar(), QPoint(bar.center().x(), bar.top() + 10 + step * 3));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(opacity(vbar()), 1.0);
+  }
+  EXPECT_FALSE(fade_started);
 }
 
 }  // namespace

@@ -99,15 +99,7 @@ TEST(LoadAppIcon, RoundTripsAnEmbeddedDrawing) {
   EXPECT_FALSE(load_app_icon("no-such-icon"));
 }
 
-TEST(IconTheme, GivesQtTheEditIconsAndEveryWindowItsIcon) {
-  varnex::ui::install_icon_theme();
-  ASSERT_FALSE(QIcon::themeSearchPaths().isEmpty());
-  EXPECT_EQ(QIcon::themeSearchPaths().front(), ":/icons");
-  EXPECT_EQ(QIcon::fallbackThemeName(), "varnex-theme");
-  EXPECT_EQ(QIcon::themeSearchPaths().count(":/icons"), 1);
-  // The offscreen platform names no system theme, and Qt consults the fallback only behind one;
-  // stand in for a desktop theme that lacks these icons.
-  if (QIcon::themeName().isEmpty()) QIcon::setThemeName("penlark-test-desktop-theme");
+void expect_edit_icons() {
   for (const char* name : {"edit-copy", "edit-cut", "edit-paste", "edit-undo", "edit-redo",
                            "edit-delete", "edit-select-all"}) {
     SCOPED_TRACE(name);
@@ -115,7 +107,26 @@ TEST(IconTheme, GivesQtTheEditIconsAndEveryWindowItsIcon) {
     EXPECT_GT(drawn_pixels(icon, 16), 8);
     EXPECT_GT(drawn_pixels(icon, 24), 12);
   }
+}
+
+// The offscreen platform names no icon theme, as plain X11 does not; a desktop names one that
+// may lack these icons, and ours stands behind it.
+TEST(IconTheme, GivesQtTheEditIconsAndEveryWindowItsIcon) {
+  QIcon::setThemeName(QString());
+  ASSERT_EQ(QIcon::themeName(), QString()) << "the platform names an icon theme";
+  varnex::ui::install_icon_theme();
+  ASSERT_FALSE(QIcon::themeSearchPaths().isEmpty());
+  EXPECT_EQ(QIcon::themeSearchPaths().front(), ":/icons");
+  EXPECT_EQ(QIcon::fallbackThemeName(), "varnex-theme");
+  EXPECT_EQ(QIcon::themeName(), "varnex-theme");
+  expect_edit_icons();
   EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 7);
+
+  QIcon::setThemeName("penlark-test-desktop-theme");
+  varnex::ui::install_icon_theme();
+  EXPECT_EQ(QIcon::themeSearchPaths().count(":/icons"), 1);
+  EXPECT_EQ(QIcon::themeName(), "penlark-test-desktop-theme");
+  expect_edit_icons();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <cstdlib>
@@ -232,6 +234,45 @@ TEST(UiStyle, ProgressBarFill) {
       EXPECT_TRUE(near(image.pixelColor(c.fill_width + 5, 10), groove));
       EXPECT_TRUE(near(image.pixelColor(95, 10), groove));
     }
+  }
+}
+
+// The bars lie over the content, as overlay bars do: the viewport takes the whole area, and
+// where no thumb is drawn (the corner, the bar's length beside its thumb) the content shows.
+TEST(UiStyle, ScrollBarsLieOverTheContent) {
+  const auto style = make_style();
+  const QColor content_colour(200, 230, 255);
+  QScrollArea area;
+  auto* content = new QWidget;
+  content->setAutoFillBackground(true);
+  QPalette palette = content->palette();
+  palette.setColor(QPalette::Window, content_colour);
+  content->setPalette(palette);
+  content->resize(1000, 1000);
+  area.setWidget(content);
+  area.verticalScrollBar()->setStyle(style.get());
+  area.horizontalScrollBar()->setStyle(style.get());
+  area.setStyle(style.get());
+  area.resize(200, 200);
+  area.show();
+  ASSERT_TRUE(area.verticalScrollBar()->isVisibleTo(&area));
+  ASSERT_TRUE(area.horizontalScrollBar()->isVisibleTo(&area));
+
+  const QRect inside = area.contentsRect();
+  EXPECT_EQ(area.viewport()->geometry(), inside);
+  const QRect vertical = area.verticalScrollBar()->parentWidget()->geometry();
+  const QRect horizontal = area.horizontalScrollBar()->parentWidget()->geometry();
+  EXPECT_EQ(vertical.right(), inside.right());
+  EXPECT_EQ(vertical.width(), 10);
+  EXPECT_EQ(horizontal.bottom(), inside.bottom());
+  EXPECT_EQ(horizontal.height(), 10);
+
+  const QImage image = area.grab().toImage();
+  const QPoint corner = inside.bottomRight() - QPoint(3, 3);
+  const QPoint beside_thumb(inside.right() - 5, inside.bottom() - 40);
+  for (const QPoint& p : {corner, beside_thumb}) {
+    SCOPED_TRACE(p.x());
+    EXPECT_EQ(image.pixelColor(p), content_colour);
   }
 }
 

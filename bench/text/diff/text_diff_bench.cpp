@@ -6,10 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "text/diff/anchored_diff.h"
+#include "text/diff/diff_engine.h"
 #include "text/text_diff.h"
 
 namespace {
@@ -108,6 +111,46 @@ BENCHMARK(bm_rewrite)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// Scattered word edits in a long text: about 400 in 100,000 units, in lines and in one
+// paragraph. The engine alone (the yardstick) finds this difference well within the limit
+// where anchoring starts, so the anchored difference must come out as the engine's own, and
+// deciding so may cost at most a tenth of the engine's time: the anchored difference within
+// 1.1x of the engine alone (compare the "min" rows: on a shared machine the median wanders
+// more than that).
+void bm_scattered(benchmark::State& state, bool anchored) {
+  std::mt19937 rng(7);
+  const wstring a = prose(100'000, state.range(0) != 0, rng);
+  const wstring b = rewrite(a, 400, rng);
+  std::size_t count = 0;
+  for (auto _ : state) {
+    auto diffs = anchored ? varnex::diff::anchored_diff{}.diff_main(a, b)
+                          : varnex::diff::diff_engine{}.diff_main(a, b);
+    count = diffs.size();
+    benchmark::DoNotOptimize(diffs);
+  }
+  state.counters["diffs"] = static_cast<double>(count);
+}
+void bm_scattered_engine_alone(benchmark::State& state) {
+  bm_scattered(state, false);
+}
+void bm_scattered_anchored(benchmark::State& state) {
+  bm_scattered(state, true);
+}
+double smallest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+void scattered_settings(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"lines"})
+      ->Arg(1)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(10)
+      ->ComputeStatistics("min", smallest)
+      ->ReportAggregatesOnly(true);
+}
+BENCHMARK(bm_scattered_engine_alone)->Apply(scattered_settings);
+BENCHMARK(bm_scattered_anchored)->Apply(scattered_settings);
 
 // More distinct lines than 16-bit line codes could hold.
 void bm_many_distinct_lines(benchmark::State& state) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -42,6 +41,7 @@ class async_operation_base : public abstract_async_operation {
 
   std::function<void()> action_;
   async_operation_queue<Op>* queue_;  // null once the queue is being destroyed
+  std::size_t place_ = 0;             // the operation's slot in its queue's list
   bool cancelled_ = false;
   bool released_ = false;
   bool done_ = false;
@@ -72,6 +72,7 @@ class async_operation_queue {
     // Detached first: an action's destructor may drop other handles of this queue.
     std::vector<std::unique_ptr<Op>> operations = std::move(operations_);
     operations_.clear();
+    std::erase(operations, nullptr);
     for (auto& op : operations)
       op->queue_ = nullptr;
     for (auto& op : operations) {
@@ -87,13 +88,14 @@ class async_operation_queue {
     }
   }
 
-  std::size_t size() const { return operations_.size(); }
+  std::size_t size() const { return operations_.size() - gone_; }
 
  protected:
   template <typename Starter>
   operation_handle start(std::function<void()> action, Starter&& starter) {
     auto owned = std::make_unique<Op>(std::move(action), this);
     Op* op = owned.get();
+    op->place_ = operations_.size();
     operations_.push_back(std::move(owned));
     // The back end may hold the delivery past the queue's end (a posted event, a timer), so
     // the delivery checks that the queue still lives before touching it.
@@ -121,14 +123,30 @@ class async_operation_queue {
     if (op->released_) erase(op);
   }
 
+  // The slot is emptied, and the list closes its gaps once they are half of it, so finishing
+  // an operation costs the same however many others are outstanding and the order stays.
   void erase(Op* op) {
-    auto it = std::find_if(operations_.begin(), operations_.end(),
-                           [op](const auto& p) { return p.get() == op; });
-    if (it != operations_.end()) operations_.erase(it);
+    std::unique_ptr<Op> gone = std::move(operations_[op->place_]);
+    ++gone_;
+    if (gone_ > 16 && 2 * gone_ > operations_.size()) close_gaps();
+    // Deleted once the list is whole again: its action's captures may drop other handles.
+    gone.reset();
+  }
+
+  void close_gaps() {
+    std::size_t kept = 0;
+    for (auto& op : operations_) {
+      if (!op) continue;
+      op->place_ = kept;
+      operations_[kept++] = std::move(op);
+    }
+    operations_.resize(kept);
+    gone_ = 0;
   }
 
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
-  std::vector<std::unique_ptr<Op>> operations_;
+  std::vector<std::unique_ptr<Op>> operations_;  // in creation order; empty slots have gone
+  std::size_t gone_ = 0;                         // empty slots
 };
 
 }  // namespace varnex::async

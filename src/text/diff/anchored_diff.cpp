@@ -269,19 +269,93 @@ std::vector<anchor> find_anchors(view a, const word_list& wa, view b, const word
   return best;
 }
 
-// Whether a sample of the runs already bounds the difference within the limit: replacing what
-// differs between two sampled anchors (all but the common start and end) is a difference
-// too. Scattered edits in a long text are told apart this way at a fraction of the cost of
-// all anchors. Runs of four words serve here: nearly every one is unique, and with few edits
-// most of them survive.
+// Units that differ in one replaced region, less what its two sides share at either end.
+std::size_t region_bound(view sa, view sb) {
+  const std::size_t p = diff_engine::diff_common_prefix(sa, sb);
+  const std::size_t s = diff_engine::diff_common_suffix(sa.substr(p), sb.substr(p));
+  return sa.size() + sb.size() - 2 * (p + s);
+}
+
+// Where the piece of `text` that starts at `at` ends: a piece is a word with what follows it up
+// to the next word (or, at the start, what precedes the first word).
+std::size_t piece_end(view text, std::size_t at) {
+  const auto& is_word = word_units();
+  std::size_t i = at;
+  while (i < text.size() && is_word[text[i]])
+    ++i;
+  while (i < text.size() && !is_word[text[i]])
+    ++i;
+  return i > at ? i : text.size();
+}
+
+// A bound on the difference of two texts, found by walking them piece by piece: what is equal
+// is kept, and each run of unequal pieces is replaced, up to the nearest pair of equal pieces a
+// few pieces on; where none is that near, the rest is replaced whole. Scattered edits come out
+// close to their own length, at about the cost of reading the texts once. The walk stops once
+// the bound is past `cap`.
+std::size_t walk(view a, view b, std::size_t cap) {
+  constexpr std::size_t reach = 8;  // pieces skipped on both sides together
+  const auto& is_word = word_units();
+  std::size_t bound = 0;
+  std::size_t x = 0;
+  std::size_t y = 0;
+  std::array<std::size_t, reach + 2> ends_a{};
+  std::array<std::size_t, reach + 2> ends_b{};
+  while (x < a.size() && y < b.size() && bound <= cap) {
+    const std::size_t p = diff_engine::diff_common_prefix(a.substr(x), b.substr(y));
+    if (x + p == a.size() && y + p == b.size()) return bound;
+    // Back to the start of the piece the two differ in: a piece starts where a word does, and
+    // before the first difference both texts have their pieces in the same places.
+    const auto starts_piece = [&](view t, std::size_t i) {
+      return i < t.size() && is_word[t[i]] && !is_word[t[i - 1]];
+    };
+    std::size_t q = p;
+    while (q > 0 && !(starts_piece(a, x + q) && starts_piece(b, y + q)))
+      --q;
+    x += q;
+    y += q;
+    // Up to reach + 1 pieces ahead on each side: piece k runs from ends[k - 1] (x for k = 0)
+    // to ends[k].
+    std::size_t na = 0;
+    std::size_t nb = 0;
+    for (std::size_t at = x; na < ends_a.size() && at < a.size(); at = ends_a[na++])
+      ends_a[na] = piece_end(a, at);
+    for (std::size_t at = y; nb < ends_b.size() && at < b.size(); at = ends_b[nb++])
+      ends_b[nb] = piece_end(b, at);
+    const auto start_a = [&](std::size_t k) { return k == 0 ? x : ends_a[k - 1]; };
+    const auto start_b = [&](std::size_t k) { return k == 0 ? y : ends_b[k - 1]; };
+    const auto same = [&](std::size_t i, std::size_t j) {
+      return a.substr(start_a(i), ends_a[i] - start_a(i)) ==
+             b.substr(start_b(j), ends_b[j] - start_b(j));
+    };
+    bool found = false;
+    for (std::size_t k = 1; k <= reach && !found; ++k) {
+      for (std::size_t i = 0; i <= k && !found; ++i) {
+        const std::size_t j = k - i;
+        if (i < na && j < nb && same(i, j)) {
+          bound += start_a(i) - x + start_b(j) - y;
+          x = start_a(i);
+          y = start_b(j);
+          found = true;
+        }
+      }
+    }
+    if (!found) break;
+  }
+  return bound + (a.size() - x) + (b.size() - y);
+}
+
+// Whether a sample of the runs already bounds the difference within the limit: a difference
+// that keeps the sampled anchors and, between two of them, the better of replacing what
+// differs whole and the walk piece by piece is a difference too. Scattered edits in a long text are
+// told apart this way at a fraction of the cost of all anchors. Runs of four words serve here:
+// nearly every one is unique, and with few edits most of them survive.
 bool sample_fits(view a, const word_list& wa, view b, const word_list& wb, std::size_t limit) {
   const auto chain = chain_of(a, wa, b, wb, 4, true);
   if (chain.empty()) return false;
   std::size_t bound = 0;
   for_each_stretch(a, b, chain, [&](view sa, view sb, view) {
-    const std::size_t p = diff_engine::diff_common_prefix(sa, sb);
-    const std::size_t s = diff_engine::diff_common_suffix(sa.substr(p), sb.substr(p));
-    bound += sa.size() + sb.size() - 2 * (p + s);
+    if (bound <= limit) bound += std::min(region_bound(sa, sb), walk(sa, sb, limit));
   });
   return bound <= limit;
 }
@@ -343,6 +417,11 @@ class aligner {
 
 }  // namespace
 
+std::size_t anchored_diff::walk_bound(std::u16string_view old_text, std::u16string_view new_text,
+                                      std::size_t cap) {
+  return walk(old_text, new_text, cap);
+}
+
 diff_list anchored_diff::diff_main(std::u16string_view old_text,
                                    std::u16string_view new_text) const {
   const std::size_t p = diff_engine::diff_common_prefix(old_text, new_text);
@@ -352,6 +431,7 @@ diff_list anchored_diff::diff_main(std::u16string_view old_text,
   // No difference is longer than the two differing middles together.
   if (a.size() + b.size() <= edit_limit) return engine.diff_main(old_text, new_text);
   const aligner align(engine, edit_limit);
+  if (walk(a, b, edit_limit) <= edit_limit) return engine.diff_main(old_text, new_text);
   const word_list wa(a);
   const word_list wb(b);
   if (sample_fits(a, wa, b, wb, edit_limit)) return engine.diff_main(old_text, new_text);

@@ -18,11 +18,11 @@ namespace varnex::diff {
 // then only compares the stretches between two anchors.
 //
 // Whether to anchor depends on the texts alone, never on the clock, so the same texts always
-// give the same difference. Three bounds on the difference's length are tried in turn, each
-// dearer than the one before: the length of the part that differs, a difference made from a
-// sample of anchors, and the anchored difference itself. As soon as one fits the limit, and
-// also when nothing can anchor, the result is exactly the engine's own; an anchored result is
-// always longer than the limit.
+// give the same difference. Four bounds on the difference's length are tried in turn, each
+// dearer than the one before: the length of the part that differs, a difference found by one
+// walk over the texts, one made from a sample of anchors, and the anchored difference itself.
+// As soon as one fits the limit, and also when nothing can anchor, the result is exactly the
+// engine's own; an anchored result is always longer than the limit.
 class anchored_diff {
  public:
   // Settings of every search.
@@ -35,6 +35,13 @@ class anchored_diff {
   std::size_t edit_limit = 8'000;
 
   diff_list diff_main(std::u16string_view old_text, std::u16string_view new_text) const;
+
+  // A bound on the length of the shortest difference, in removed plus inserted units: the
+  // texts walked word by word, what is equal kept and what is not replaced. Scattered edits
+  // come out close to their own length, at about the cost of reading the texts once. The walk
+  // stops once past `cap`, and the rest then counts as replaced whole.
+  static std::size_t walk_bound(std::u16string_view old_text, std::u16string_view new_text,
+                                std::size_t cap);
 };
 
 }  // namespace varnex::diff

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "text/text_document.h"
@@ -7,13 +8,20 @@
 
 namespace tmvc::qt {
 
-// The system's one form of the binding: an editor document in all three roles.
+// The binding with an editor document in all three roles, over either widget. The plain form
+// lays out only what changed, which long documents need.
 using document_view_impl =
     native::text_view_impl<QTextEdit, varnex::text::text_document, varnex::text::text_document,
+                           varnex::text::text_document>;
+using plain_document_view_impl =
+    native::text_view_impl<QPlainTextEdit, varnex::text::text_document, varnex::text::text_document,
                            varnex::text::text_document>;
 
 }  // namespace tmvc::qt
 
 extern template class tmvc::qt::native::text_view_impl<QTextEdit, varnex::text::text_document,
+                                                       varnex::text::text_document,
+                                                       varnex::text::text_document>;
+extern template class tmvc::qt::native::text_view_impl<QPlainTextEdit, varnex::text::text_document,
                                                        varnex::text::text_document,
                                                        varnex::text::text_document>;

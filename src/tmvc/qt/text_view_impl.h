@@ -15,7 +15,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -31,7 +30,7 @@
 
 namespace tmvc::qt::native {
 
-// A Qt text-edit widget as a view of a text model. The model is the only place where the text
+// A Qt text-edit widget (QTextEdit or QPlainTextEdit) as a view of a text model. The model is the only place where the text
 // is edited: keys, left-button mouse actions, input-method text, middle-click pastes and drops
 // become operations of the controller, and the widget's text and cursor follow the model's
 // change signals as local edits. Nothing flows back from the widget to the model.
@@ -88,7 +87,7 @@ class text_view_impl : public Widget {
   // The caret moved to the start or end of its visual line, when lines wrap.
   std::optional<position> suggested_left_right_pos(bool to_start) const {
     remembered_x_valid_ = false;
-    if (this->lineWrapMode() == QTextEdit::NoWrap) return std::nullopt;
+    if (this->lineWrapMode() == Widget::NoWrap) return std::nullopt;
     QTextCursor c = this->textCursor();
     c.movePosition(to_start ? QTextCursor::StartOfLine : QTextCursor::EndOfLine);
     return position_of(c);
@@ -97,7 +96,7 @@ class text_view_impl : public Widget {
   // The position a page above or below the caret at the remembered pixel column, when lines
   // wrap.
   std::optional<position> suggested_page_up_down_pos(bool up) const {
-    if (this->lineWrapMode() == QTextEdit::NoWrap) return std::nullopt;
+    if (this->lineWrapMode() == Widget::NoWrap) return std::nullopt;
     const QRect rect = this->cursorRect();
     const int x = remembered_x(rect);
     const int spacing = QFontMetrics(this->font()).lineSpacing();
@@ -255,7 +254,7 @@ class text_view_impl : public Widget {
                       is(QKeySequence::SelectPreviousPage) || is(QKeySequence::MoveToNextPage) ||
                       is(QKeySequence::SelectNextPage);
     if (!vertical && !page) remembered_x_valid_ = false;
-    if (this->lineWrapMode() == QTextEdit::NoWrap) {
+    if (this->lineWrapMode() == Widget::NoWrap) {
       remembered_x_valid_ = false;
       return std::nullopt;
     }

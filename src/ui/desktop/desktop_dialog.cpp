@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnex::ui::desktop {
@@ -98,8 +99,14 @@ void desktop_dialog::set_center_buttons(bool on) {
 }
 
 void desktop_dialog::done(int result) {
-  if (!isVisible()) return;
+  if (closed_) return;
+  closed_ = true;
   QDialog::done(result);
+}
+
+void desktop_dialog::showEvent(QShowEvent* event) {
+  closed_ = false;
+  QDialog::showEvent(event);
 }
 
 void desktop_dialog::closeEvent(QCloseEvent* event) {

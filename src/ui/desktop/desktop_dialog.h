@@ -5,6 +5,7 @@
 #include "ui/dialog_impl.h"
 
 class QCloseEvent;
+class QShowEvent;
 class QDialogButtonBox;
 class QVBoxLayout;
 
@@ -35,13 +36,16 @@ class desktop_dialog : private QDialog, public virtual dialog_impl {
   // While closing is disabled, close requests from the window system are ignored; Escape
   // and reject() still close the window.
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // The window closes at most once per showing: a close requested again from a slot of the
-  // first one (the window is hidden by then) reports nothing.
+  // first one reports nothing. A window never shown closes and reports as Qt's own does, so an
+  // owner waiting for finished still hears of it.
   void done(int result) override;
 
   QVBoxLayout* layout_;
   QDialogButtonBox* button_box_ = nullptr;
   bool close_enabled_ = true;
+  bool closed_ = false;  // since the window was last shown
 };
 
 }  // namespace varnex::ui::desktop

@@ -96,6 +96,13 @@ TEST(anchored_diff_test, with_default_settings_ordinary_comparisons_are_the_engi
   const auto plain = prose(rng, 60'000, false, false);
   rows.push_back({"a long repetitive text with a few edits", plain, rewrite(rng, plain, 4)});
   rows.push_back({"a long repetitive text with some edits", plain, rewrite(rng, plain, 80)});
+  // Edits every fifty words or so: a sample of anchors leaves several in one stretch, and
+  // only a walk over the pieces bounds them within the limit.
+  const auto lined = prose(rng, 100'000, false, true);
+  rows.push_back({"a long text in lines with scattered edits", lined, rewrite(rng, lined, 400)});
+  const auto paragraph = prose(rng, 100'000, false, false);
+  rows.push_back(
+      {"a long paragraph with scattered edits", paragraph, rewrite(rng, paragraph, 400)});
   // No word at all: nothing to anchor on.
   std::u16string dots, dashes;
   for (int i = 0; i < 20'000; ++i) {
@@ -145,6 +152,42 @@ TEST(anchored_diff_test, the_limit_alone_decides_where_anchors_are_used) {
   // Both sides of the limit were tried.
   EXPECT_GT(own_beyond_the_screen, 5);
   EXPECT_GT(anchored_results, 5);
+}
+
+// The walk's bound is the length of a difference: never below the shortest one, never above
+// replacing everything, and close to the edits' own length when they are scattered.
+TEST(anchored_diff_test, the_walk_bounds_the_shortest_difference) {
+  std::mt19937 rng(53);
+  diff_engine exact;
+  exact.timeout = std::chrono::duration<double>(0);
+  const std::vector<std::u16string> tokens = {u"word", u"other",     u" ",          u"\n",
+                                              u",",    u"caf\u00e9", u"\U0001F600", u"x"};
+  auto random_text = [&](std::size_t n) {
+    std::u16string out;
+    for (std::size_t i = 0; i < n; ++i)
+      out += tokens[rng() % tokens.size()];
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const auto a = round % 2 ? random_text(rng() % 200) : prose(rng, rng() % 600, true, true);
+    auto b = round % 3 ? rewrite(rng, a, rng() % 6) : a;
+    for (int e = 0, n = static_cast<int>(rng() % 4); e < n; ++e) {
+      const std::size_t at = b.empty() ? 0 : rng() % b.size();
+      b.replace(at, std::min<std::size_t>(rng() % 6, b.size() - at), random_text(rng() % 3));
+    }
+    const std::size_t shortest = edit_length(exact.diff_main(a, b, false));
+    for (const std::size_t cap : {std::size_t(0), std::size_t(10), std::size_t(100'000)}) {
+      const std::size_t bound = anchored_diff::walk_bound(a, b, cap);
+      EXPECT_GE(bound, shortest) << "cap " << cap;
+      EXPECT_LE(bound, a.size() + b.size()) << "cap " << cap;
+    }
+  }
+  const auto a = prose(rng, 50'000, false, true);
+  const auto b = rewrite(rng, a, 100);
+  const std::size_t shortest = edit_length(exact.diff_main(a, b, false));
+  EXPECT_LE(anchored_diff::walk_bound(a, b, 100'000), 3 * shortest);
+  EXPECT_EQ(anchored_diff::walk_bound(a, a, 0), 0u);
 }
 
 TEST(anchored_diff_test, anchored_results_rebuild_both_texts) {

@@ -292,7 +292,7 @@ class mirror_property : public view_fixture {
       load(u"The quick brown fox\njumps over\n\nthe lazy dog.");
       doc.set_pos_move_anchor({0, 0});
       make_view();
-      if (seed % 4 == 0) view->setLineWrapMode(QTextEdit::NoWrap);
+      if (seed % 4 == 0) view->setLineWrapMode(view_type::NoWrap);
       if (seed % 3 == 0) view->resize(160, 90);  // narrow: long lines wrap, pages are short
       ASSERT_TRUE(mirrors());
       for (int i = 0; i < 400; ++i) {

@@ -367,7 +367,7 @@ TEST_F(text_view, vertical_moves_keep_the_pixel_column) {
   EXPECT_LE(doc.pos().column, 1u);
 
   // Without wrapping there is no suggestion, and the document keeps its own column.
-  view->setLineWrapMode(QTextEdit::NoWrap);
+  view->setLineWrapMode(view_type::NoWrap);
   EXPECT_FALSE(view->suggested_page_up_down_pos(false).has_value());
   EXPECT_FALSE(view->suggested_left_right_pos(true).has_value());
   doc.set_pos_move_anchor({0, 8});

@@ -21,7 +21,12 @@ namespace penlark_test {
 using tmvc::position;
 using tmvc::range;
 using varnex::text::text_document;
+// The same tests run over both widgets the binding serves.
+#ifdef PENLARK_TEST_PLAIN_TEXT_EDIT
+using view_type = tmvc::qt::plain_document_view_impl;
+#else
 using view_type = tmvc::qt::document_view_impl;
+#endif
 
 inline std::string to_string(position p) {
   return std::to_string(p.line) + "," + std::to_string(p.column);

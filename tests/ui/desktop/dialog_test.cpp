@@ -98,6 +98,33 @@ TEST(dialog_test, every_way_of_rejecting_reports_on_rejected_then_finished_0) {
   }
 }
 
+// An owner may close a dialog it never showed (a flow ended before its dialog came up) and
+// waits for finished to delete it, as a Qt dialog reports it; closing it again from a slot of
+// that report still does nothing.
+TEST(dialog_test, a_dialog_never_shown_reports_its_closing) {
+  const std::vector<std::pair<const char*, std::function<void(dialog&)>>> ways = {
+      {"accept()", [](dialog& d) { d.accept(); }},
+      {"reject()", [](dialog& d) { d.reject(); }},
+  };
+  for (const auto& [name, close] : ways) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> log;
+    recording_dialog d(dialog::buttons::ok_cancel, log);
+    d.finished.connect([&d](int) { d.reject(); });
+    close(d);
+    EXPECT_FALSE(d.is_visible());
+    const std::vector<std::string> accepted{"finished 1"};
+    const std::vector<std::string> rejected{"rejected", "finished 0"};
+    EXPECT_EQ(log, std::string(name) == "accept()" ? accepted : rejected);
+
+    // Shown afterwards, it closes once more.
+    log.clear();
+    d.show();
+    d.accept();
+    EXPECT_EQ(log, accepted);
+  }
+}
+
 TEST(dialog_test, with_closing_disabled_only_escape_and_reject_close_the_window) {
   std::vector<std::string> log;
   recording_dialog d(dialog::buttons::ok_cancel, log);

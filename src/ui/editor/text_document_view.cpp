@@ -1,0 +1,349 @@
+#include "ui/editor/text_document_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "text/insert_action_result.h"
+#include "text/rewrite_action_result.h"
+#include "text/text_action.h"
+#include "ui/auto_hide_scrollbars.h"
+#include "ui/editor/text_action_widgets.h"
+#include "ui/editor/text_rewrite_widget.h"
+#include "ui/ui_theme.h"
+
+namespace varnex::ui {
+
+namespace {
+
+const QColor running_action_color(255, 255, 0, 160);
+const QColor insert_result_color(180, 230, 180, 120);
+const QColor rewrite_result_color(200, 220, 240, 100);
+const QColor rewrite_color(120, 210, 120, 160);
+const QColor removal_color(220, 80, 80, 180);
+const QColor shown_rewrite_color(70, 175, 90, 210);
+const QColor shown_removal_color(205, 45, 45, 215);
+
+constexpr int popup_gap = 5;
+constexpr int narrow_margin = 50;
+constexpr int wide_top_margin = 100;
+
+QTextEdit::ExtraSelection highlight(QTextCursor cursor, const QColor& color) {
+  QTextEdit::ExtraSelection selection;
+  selection.cursor = std::move(cursor);
+  selection.format.setBackground(QBrush(color));
+  return selection;
+}
+
+}  // namespace
+
+text_document_view::content_margins text_document_view::margins_for_width(int width) {
+  const int extra = width - static_cast<int>(max_content_width);
+  if (extra < 0) return {narrow_margin, narrow_margin, narrow_margin};
+  const int left = extra / 2 + narrow_margin;
+  const int right = extra - extra / 2 + narrow_margin;
+  return {left, right, left < wide_top_margin ? narrow_margin : wide_top_margin};
+}
+
+text_document_view::text_document_view(text::text_document& document)
+    : text_document_view(document, make_qt_view_timer) {}
+
+text_document_view::text_document_view(text::text_document& document,
+                                       const view_timer_factory& timers)
+    : base(&document, &document, &document), document_(document) {
+  viewport()->installEventFilter(this);
+  viewport()->setAttribute(Qt::WA_MouseTracking);
+  show_timer_ = timers(this, [this] { on_show_timer(); });
+  hide_timer_ = timers(this, [this] { on_hide_timer(); });
+
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
+  setFrameStyle(0);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  install_auto_hide_scrollbars(this);
+  // The side margins belong to the text, the scroll bar does not.
+  setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setCursor(Qt::ArrowCursor);
+  QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                   [this] { keep_last_line_reachable(); });
+
+  QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+                   [this] { on_position_changed(); });
+  popup_added_ = document_.popup_added.connect([this](text::text_popup* p) { on_popup_added(p); });
+  popup_removed_ =
+      document_.popup_removed.connect([this](text::text_popup* p) { on_popup_removed(p); });
+  text_changed_ = document_.text_changed.connect([this] { on_text_changed(); });
+  error_ = document_.error_occurred.connect([this](const wstring& text) { on_error(text); });
+
+  update_content_margins();
+  update_extra_selections();
+}
+
+text_document_view::~text_document_view() {
+  error_.disconnect();
+  text_changed_.disconnect();
+  popup_removed_.disconnect();
+  popup_added_.disconnect();
+  // The widgets go with the widget tree; nothing may reach this half-destroyed view from them.
+  popup_widgets_.clear();
+  if (rewrite_tooltip_) rewrite_tooltip_->removeEventFilter(this);
+  viewport()->removeEventFilter(this);
+  show_timer_.reset();
+  hide_timer_.reset();
+}
+
+wstring text_document_view::selected_text() const {
+  const text::text_document::chars_type chars = document_.copy();
+  return wstring(chars.begin(), chars.end());
+}
+
+// --- margins ---
+
+int text_document_view::content_area_width() const {
+  const QMargins m = viewportMargins();
+  return viewport()->width() + m.left() + m.right();
+}
+
+text_document_view::content_margins text_document_view::current_margins() const {
+  const QMargins m = viewportMargins();
+  const int top = static_cast<int>(document()->documentMargin());
+  return {m.left() + top, m.right() + top, top};
+}
+
+void text_document_view::update_content_margins() {
+  const content_margins wanted = margins_for_width(content_area_width());
+  if (wanted == current_margins()) return;
+  // The plain layout knows one margin on all sides: it is the top margin, which scrolls with
+  // the first line, and the viewport's own margins make up the rest of each side.
+  if (document()->documentMargin() != wanted.top) document()->setDocumentMargin(wanted.top);
+  setViewportMargins(wanted.left - wanted.top, 0, wanted.right - wanted.top, 0);
+  viewport()->update();
+}
+
+void text_document_view::update_bottom_margin() {
+  keep_last_line_reachable();
+}
+
+// The vertical range counts lines: with the last line as its end, that line scrolls up to the
+// top of the viewport, leaving the viewport's height less one line below it.
+void text_document_view::keep_last_line_reachable() {
+  if (extending_range_) return;
+  QScrollBar* bar = verticalScrollBar();
+  const int last_line = std::max(0, document()->lineCount() - 1);
+  if (bar->maximum() >= last_line) return;
+  extending_range_ = true;
+  bar->setRange(bar->minimum(), last_line);
+  extending_range_ = false;
+}
+
+// The side margins lie outside the viewport: a click or wheel turn there acts on the text
+// beside it, as it would over the viewport's own edge, and a drag started there goes on in the
+// text. A hover there is beside the text and stays out of the viewport.
+bool text_document_view::forward_from_side_margin(QEvent* event) {
+  // What the viewport passes back up is its own, never forwarded again.
+  if (forwarding_) return false;
+  const QRect area = viewport()->geometry();
+  const auto inside = [&](QPointF p) {
+    const QPoint clamped(std::clamp(int(p.x()), area.left(), area.right()), int(p.y()));
+    return QPointF(viewport()->mapFrom(this, clamped));
+  };
+  const auto forward = [&](QEvent& moved) {
+    forwarding_ = true;
+    QCoreApplication::sendEvent(viewport(), &moved);
+    forwarding_ = false;
+    event->setAccepted(moved.isAccepted());
+    return true;
+  };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const bool in_margin = !area.contains(e->position().toPoint());
+      const bool press =
+          e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+      if (press ? !in_margin : !margin_press_) return false;
+      if (press) margin_press_ = true;
+      if (e->type() == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton)
+        margin_press_ = false;
+      QMouseEvent moved(e->type(), inside(e->position()), e->globalPosition(), e->button(),
+                        e->buttons(), e->modifiers(), e->pointingDevice());
+      return forward(moved);
+    }
+    case QEvent::Wheel: {
+      auto* e = static_cast<QWheelEvent*>(event);
+      if (area.contains(e->position().toPoint())) return false;
+      QWheelEvent moved(inside(e->position()), e->globalPosition(), e->pixelDelta(),
+                        e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted(),
+                        e->source(), e->pointingDevice());
+      return forward(moved);
+    }
+    default:
+      return false;
+  }
+}
+
+bool text_document_view::event(QEvent* event) {
+  if (forward_from_side_margin(event)) return true;
+  return base::event(event);
+}
+
+void text_document_view::showEvent(QShowEvent* event) {
+  update_content_margins();
+  base::showEvent(event);
+  update_bottom_margin();
+  update_popup_widgets_pos();
+}
+
+void text_document_view::resizeEvent(QResizeEvent* event) {
+  update_content_margins();
+  base::resizeEvent(event);
+  update_bottom_margin();
+  update_popup_widgets_pos();
+}
+
+// --- highlights ---
+
+QTextCursor text_document_view::cursor_at(tmvc::position p) const {
+  QTextCursor c(document());
+  const QTextBlock block = document()->findBlockByNumber(static_cast<int>(p.line));
+  c.setPosition(block.position() + static_cast<int>(p.column));
+  return c;
+}
+
+QTextCursor text_document_view::cursor_over(const tmvc::range& r) const {
+  QTextCursor c = cursor_at(r.start);
+  const QTextBlock block = document()->findBlockByNumber(static_cast<int>(r.end.line));
+  c.setPosition(block.position() + static_cast<int>(r.end.column), QTextCursor::KeepAnchor);
+  return c;
+}
+
+void text_document_view::update_extra_selections() {
+  setExtraSelections(build_extra_selections());
+}
+
+QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() const {
+  QList<QTextEdit::ExtraSelection> list;
+  for (const std::unique_ptr<text::text_popup>& popup : document_.popups()) {
+    if (const auto* rewrite = dynamic_cast<const text::rewrite_action_result*>(popup.get()))
+      build_extra_selections_for_rewrite_action(rewrite, list);
+    else if (dynamic_cast<const text::text_action*>(popup.get()))
+      list.push_back(highlight(cursor_over(popup->highlight_range()), running_action_color));
+    else if (dynamic_cast<const text::insert_action_result*>(popup.get()))
+      list.push_back(highlight(cursor_over(popup->highlight_range()), insert_result_color));
+  }
+  const tmvc::find_result_list& found = document_.find_results();
+  if (found.size() < 1000) {
+    for (const tmvc::range& match : found)
+      list.push_back(highlight(cursor_over(match), ui_theme::theme_
+                                                       ? ui_theme::theme_->find_match_color()
+                                                       : QColor(234, 92, 0, 85)));
+  }
+  return list;
+}
+
+void text_document_view::build_extra_selections_for_rewrite_action(
+    const text::rewrite_action_result* result, QList<QTextEdit::ExtraSelection>& list) const {
+  list.push_back(highlight(cursor_over(result->highlight_range()), rewrite_result_color));
+  const text::text_rewrite* shown = rewrite_tooltip_ ? rewrite_tooltip_->rewrite() : nullptr;
+  for (const text::text_rewrite* rewrite : result->rewrite_list()) {
+    const bool empty = rewrite->range().empty();
+    const QColor& color = rewrite == shown ? (empty ? shown_removal_color : shown_rewrite_color)
+                                           : (empty ? removal_color : rewrite_color);
+    list.push_back(highlight(cursor_over(rewrite->highlight_range()), color));
+  }
+}
+
+// --- popups ---
+
+text_popup_widget* text_document_view::popup_widget(text::text_popup* popup) const {
+  const auto it = popup_widgets_.find(popup);
+  return it == popup_widgets_.end() ? nullptr : it->second;
+}
+
+void text_document_view::on_popup_added(text::text_popup* popup) {
+  // A popup announced again keeps the bar it has.
+  if (popup_widgets_.contains(popup)) return update_extra_selections();
+  text_popup_widget* widget = nullptr;
+  if (auto* action = dynamic_cast<text::text_action*>(popup)) {
+    // The action works on the selected text: the selection goes in the document itself, so
+    // that typing, Delete or Cut cannot take the text away from under the running action.
+    document_.set_pos_move_anchor(document_.pos());
+    auto* bar = new text_action_widget(viewport(), action);
+    bar->cancel_requested.connect([this, action] { document_.remove_popup(action); });
+    widget = bar;
+  } else if (auto* insert = dynamic_cast<text::insert_action_result*>(popup)) {
+    auto* bar = new insert_action_result_widget(viewport(), insert);
+    bar->accept_requested.connect([insert] { insert->accept(); });
+    bar->reject_requested.connect([insert] { insert->reject(); });
+    widget = bar;
+  } else if (auto* rewrite = dynamic_cast<text::rewrite_action_result*>(popup)) {
+    auto* bar = new rewrite_action_result_widget(viewport(), rewrite);
+    bar->accept_requested.connect([rewrite] { rewrite->accept(); });
+    bar->reject_requested.connect([rewrite] { rewrite->reject(); });
+    widget = bar;
+  } else {
+    return;
+  }
+  popup_widgets_.emplace(popup, widget);
+  widget->setFixedSize(widget->sizeHint());
+  widget->show();
+  update_popup_widget_pos(popup->highlight_range(), widget);
+  update_extra_selections();
+}
+
+void text_document_view::update_popup_widget_pos(const tmvc::range& range,
+                                                 text_popup_widget* widget) {
+  const QRect r = cursorRect(cursor_at(range.start));
+  widget->move(r.left(), r.top() - widget->sizeHint().height() - popup_gap);
+}
+
+void text_document_view::update_popup_widgets_pos() {
+  for (const auto& [popup, widget] : popup_widgets_)
+    update_popup_widget_pos(popup->highlight_range(), widget);
+}
+
+void text_document_view::on_popup_removed(text::text_popup* popup) {
+  if (rewrite_tooltip_ && tooltip_owner_ == popup) hide_rewrite_tooltip();
+  if (const auto it = popup_widgets_.find(popup); it != popup_widgets_.end()) {
+    // The click on one of the bar's own buttons may still be under way.
+    text_popup_widget* widget = it->second;
+    popup_widgets_.erase(it);
+    widget->setEnabled(false);
+    widget->hide();
+    widget->deleteLater();
+  }
+  update_extra_selections();
+}
+
+// --- document and cursor ---
+
+void text_document_view::on_text_changed() {
+  hide_rewrite_tooltip();
+  update_popup_widgets_pos();
+  update_extra_selections();
+}
+
+void text_document_view::on_position_changed() {
+  ensureCursorVisible();
+}
+
+void text_document_view::on_error(const wstring& text) {
+  if (!ui_theme::theme_) return;
+  ui_theme::theme_->show_critical(
+      this, tr("Error executing text action"),
+      tr("Error executing text action: ") + QString::fromStdU16String(text));
+}
+
+}  // namespace varnex::ui
