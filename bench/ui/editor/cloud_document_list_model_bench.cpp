@@ -103,7 +103,9 @@ BENCHMARK(first_fill)
 
 // Three triggers of Sort: A to Z, Z to A, back to the list's order, with the view's current
 // row kept on its document. Budget: each change at 10,000 documents under 100 ms (the three
-// under 300 ms), at most 12 times the cost at 1,000.
+// under 300 ms), at most 12 times the cost at 1,000. The name orders are a radix sort, linear
+// in the names' bytes; what the ratio shows beyond that is the memory the keys take (those of
+// 1,000 names stay in the nearest cache, those of 10,000 do not).
 void sort_mode_cycle(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   loaded_list loaded(n);
