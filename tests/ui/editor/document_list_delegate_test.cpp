@@ -196,6 +196,11 @@ TEST_F(document_list_delegate_test, a_long_name_is_elided_before_the_buttons) {
   EXPECT_EQ(hovered_first, first);
   EXPECT_LE(hovered_last, 219);
   EXPECT_GT(hovered_last, 205);
+  // Markup in a name is drawn as its characters.
+  names.setStringList({"Doc", "<b>Doc</b>"});
+  delegate().hovered_row = -1;
+  EXPECT_GT(text_span(paint(1)).second, text_span(paint(0)).second + 30);
+  names.setStringList({"Report", QString(100, 'W')});
   // A short name is not cut on either.
   delegate().hovered_row = 0;
   const QImage short_hovered = paint(0);
