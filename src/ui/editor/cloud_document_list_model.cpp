@@ -36,8 +36,7 @@ void cloud_document_list_model::connect_signals() {
   changed_ = list_.item_changed.connect([this](item* it) { on_document_changed(it); });
 }
 
-QModelIndex cloud_document_list_model::index(int row, int column,
-                                             const QModelIndex& parent) const {
+QModelIndex cloud_document_list_model::index(int row, int column, const QModelIndex& parent) const {
   if (parent.isValid() || row < 0 || row >= rowCount() || column != 0) return {};
   return createIndex(row, column);
 }
@@ -66,8 +65,7 @@ Qt::ItemFlags cloud_document_list_model::flags(const QModelIndex& index) const {
   return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
 }
 
-bool cloud_document_list_model::setData(const QModelIndex& index, const QVariant& value,
-                                        int role) {
+bool cloud_document_list_model::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.model() != this) return false;
   item* it = document_at_row(index.row());
   wstring name = value.toString().trimmed().toStdU16String();
@@ -88,10 +86,9 @@ void cloud_document_list_model::send_rename(item* it, wstring name) {
   rename& r = renames_[it];
   r.waiting = false;
   r.next.clear();
-  r.running = list_.update(it, std::move(name), it->chat_id,
-                           [this, it](const async::async_result<bool>& result) {
-                             on_rename_done(it, result);
-                           });
+  r.running = list_.update(
+      it, std::move(name), it->chat_id,
+      [this, it](const async::async_result<bool>& result) { on_rename_done(it, result); });
 }
 
 void cloud_document_list_model::on_rename_done(item* it, const async::async_result<bool>& result) {

@@ -23,8 +23,7 @@ class document_list_delegate : public QStyledItemDelegate {
   // A row's three button squares, by `button`, for the row's rectangle in the viewport.
   static std::array<QRect, 3> button_rects(const QRect& row);
 
-  document_list_delegate(cloud_document_list_view* view, QIcon edit, QIcon download,
-                         QIcon remove);
+  document_list_delegate(cloud_document_list_view* view, QIcon edit, QIcon download, QIcon remove);
   ~document_list_delegate() override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -213,11 +213,11 @@ TEST_F(cloud_document_list_model_test, a_rename_sends_the_trimmed_new_name_only)
 
 // The service may store the first name before a second rename is asked for, so the first is
 // never abandoned: the second waits for it and goes with the latest name.
-TEST_F(cloud_document_list_model_test, a_second_rename_waits_for_the_first_and_takes_the_latest_name) {
+TEST_F(cloud_document_list_model_test,
+       a_second_rename_waits_for_the_first_and_takes_the_latest_name) {
   load({u"Doc", u"Other"});
-  cloud.script("update_document",
-               scripted_cloud_client::held(scripted_cloud_client::ok(
-                   varnex::test::cloud_record(1, u"First"))));
+  cloud.script("update_document", scripted_cloud_client::held(scripted_cloud_client::ok(
+                                      varnex::test::cloud_record(1, u"First"))));
   ASSERT_TRUE(rename_row(0, "First"));
   loop.run_pending();
   ASSERT_TRUE(rename_row(0, "Second"));
@@ -241,9 +241,8 @@ TEST_F(cloud_document_list_model_test, a_second_rename_waits_for_the_first_and_t
   EXPECT_EQ(cloud.calls_of("update_document").size(), 3u);
 
   // Back to the stored name while a rename is on its way: the stored name wins again.
-  cloud.script("update_document",
-               scripted_cloud_client::held(scripted_cloud_client::ok(
-                   varnex::test::cloud_record(1, u"Fourth"))));
+  cloud.script("update_document", scripted_cloud_client::held(scripted_cloud_client::ok(
+                                      varnex::test::cloud_record(1, u"Fourth"))));
   ASSERT_TRUE(rename_row(0, "Fourth"));
   loop.run_pending();
   ASSERT_TRUE(rename_row(0, "Third"));

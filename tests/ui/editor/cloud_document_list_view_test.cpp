@@ -22,9 +22,9 @@ using testing::ElementsAre;
 using varnex::cloud_document_list_item;
 using varnex::test::process_events_until;
 using varnex::test::process_pending_events;
+using varnex::test::scripted_cloud_client;
 using varnex::ui::cloud_document_list_view;
 using varnex::ui::document_list_delegate;
-using varnex::test::scripted_cloud_client;
 
 // The view, telling whether its in-place editor is open.
 class probed_view : public cloud_document_list_view {
@@ -68,8 +68,8 @@ class cloud_document_list_view_test : public varnex::test::document_list_fixture
   static std::string name(const cloud_document_list_item* it) { return varnex::to_utf8(it->name); }
 
   QRect square(int row, int button) const {
-    return document_list_delegate::button_rects(view->visualRect(model->index(row, 0)))
-        [static_cast<std::size_t>(button)];
+    return document_list_delegate::button_rects(
+        view->visualRect(model->index(row, 0)))[static_cast<std::size_t>(button)];
   }
 
   void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
@@ -140,10 +140,8 @@ TEST_F(cloud_document_list_view_test, a_button_acts_only_when_pressed_and_releas
     int row, pressed, released;  // released -1: off the row, below the last one
     std::vector<std::string> log;
   } cases[] = {
-      {"delete", 1, 2, 2, {"remove Beta"}},
-      {"download", 2, 1, 1, {"download Gamma"}},
-      {"edit then download", 1, 0, 1, {}},
-      {"delete then off", 1, 2, -1, {}},
+      {"delete", 1, 2, 2, {"remove Beta"}}, {"download", 2, 1, 1, {"download Gamma"}},
+      {"edit then download", 1, 0, 1, {}},  {"delete then off", 1, 2, -1, {}},
       {"download then edit", 2, 1, 0, {}},
   };
   for (const auto& c : cases) {
@@ -274,8 +272,8 @@ TEST_F(cloud_document_list_view_test, the_edit_key_renames_the_current_row) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->text(), "Beta");
   const QRect row = view->visualRect(model->index(1, 0));
-  EXPECT_EQ(editor->geometry(), QRect(QPoint(row.left() + 12, row.top()),
-                                      QPoint(row.right() - 80, row.bottom())));
+  EXPECT_EQ(editor->geometry(),
+            QRect(QPoint(row.left() + 12, row.top()), QPoint(row.right() - 80, row.bottom())));
   editor->setText("  <b>Beta</b> 2 ");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(editor, &enter);

@@ -67,15 +67,16 @@ class cloud_documents_widget_test : public varnex::test::document_list_fixture {
   }
 
   QModelIndex current() const { return panel->view()->currentIndex(); }
-  QPoint centre_of(int row) const { return panel->view()->visualRect(model->index(row, 0)).center(); }
+  QPoint centre_of(int row) const {
+    return panel->view()->visualRect(model->index(row, 0)).center();
+  }
 
   void mouse(QEvent::Type type, QPoint at) {
     QWidget* viewport = panel->view()->viewport();
     QMouseEvent e(type, at, viewport->mapToGlobal(at),
                   type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                      ? Qt::NoButton
-                      : Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton
+                                                                                  : Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(viewport, &e);
   }

@@ -215,8 +215,8 @@ TEST_F(document_list_delegate_test, rows_are_at_least_the_font_height_and_16) {
     QStyleOptionViewItem option;
     option.font = f;
     option.rect = row_rect;
-    const QSize base = static_cast<QStyledItemDelegate&>(delegate()).QStyledItemDelegate::sizeHint(
-        option, names.index(0));
+    const QSize base = static_cast<QStyledItemDelegate&>(delegate())
+                           .QStyledItemDelegate::sizeHint(option, names.index(0));
     const QSize hint = delegate().sizeHint(option, names.index(0));
     EXPECT_EQ(hint.height(), std::max(base.height(), QFontMetrics(f).height() + 16)) << pixels;
     EXPECT_EQ(hint.width(), base.width()) << pixels;
