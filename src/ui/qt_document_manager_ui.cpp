@@ -81,6 +81,10 @@ void qt_document_manager_ui::show_save_error(const wstring& message) {
   show_error(tr("Can't save document: %1"), message);
 }
 
+void qt_document_manager_ui::show_rename_error(const wstring& message) {
+  show_error(tr("Can't rename document: %1"), message);
+}
+
 void qt_document_manager_ui::confirm_remove_document(const wstring& name,
                                                      const std::function<void(bool)>& answer) {
   ui_theme::theme_->show_question(

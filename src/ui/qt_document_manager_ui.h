@@ -41,6 +41,8 @@ class qt_document_manager_ui : public document_manager_ui {
   void pick_save_as_path(const wstring& name,
                          const std::function<void(std::filesystem::path)>& answer) override;
   void show_save_error(const wstring& message) override;
+  // A cloud document's new name that the service refused.
+  void show_rename_error(const wstring& message);
   void confirm_save_all_on_exit(int unsaved,
                                 const std::function<void(close_action)>& answer) override;
 

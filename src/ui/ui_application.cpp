@@ -19,6 +19,7 @@
 #include "ui/acc/qt_oauth_browser.h"
 #include "ui/acc/qt_oauth_client.h"
 #include "ui/chat/selected_ai_chat.h"
+#include "ui/editor/cloud_document_list_model.h"
 #include "ui/editor/default_action_infos.h"
 #include "ui/editor/loadable_document_widget_stand_in.h"
 #include "ui/editor/text_actions_actions_stand_in.h"
@@ -86,6 +87,8 @@ ui_application::~ui_application() {
   // The session's views of the document manager go before it.
   text_actions_.reset();
   selected_chat_.reset();
+  rename_failed_.disconnect();
+  document_list_model_.reset();
   end_session();
   cancel_operations();
   font_model_.reset();
@@ -202,6 +205,9 @@ void ui_application::complete_start() {
   VARNEX_LOG_DEBUG("app", "Document list loaded");
   doc_manager_ui_ = std::make_unique<qt_document_manager_ui>(main_widget_);
   init_document_manager();
+  document_list_model_ = std::make_unique<cloud_document_list_model>(*documents());
+  rename_failed_ = document_list_model_->rename_failed.connect(
+      [this](const wstring& error) { doc_manager_ui_->show_rename_error(error); });
   selected_chat_ = std::make_unique<selected_ai_chat>(*doc_manager());
   font_model_ = std::make_unique<font_model>(sett().font);
   text_actions_ = std::make_unique<text_actions_actions_stand_in>(*doc_manager(), text_actions());
@@ -210,6 +216,8 @@ void ui_application::complete_start() {
 void ui_application::clear_session() {
   text_actions_.reset();
   selected_chat_.reset();
+  rename_failed_.disconnect();
+  document_list_model_.reset();
   font_model_.reset();
   main_widget_ = nullptr;
   application::clear_session();

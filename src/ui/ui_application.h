@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
+#include <boost/signals2/connection.hpp>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ class font_model;
 class qt_document_manager_ui;
 class text_actions_actions_stand_in;
 class selected_ai_chat;
+class cloud_document_list_model;
 class ui_app_settings;
 
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
@@ -66,6 +68,8 @@ class ui_application : public application, public QApplication {
   net::cloud_client& cloud_client() override;
   QSettings& qt_settings();
   font_model* editor_font() const { return font_model_.get(); }
+  // The cloud documents as the documents panel shows them (while a user is signed in).
+  cloud_document_list_model* document_list_model() const { return document_list_model_.get(); }
   // The chat of the selected document (while a user is signed in).
   selected_ai_chat* selected_chat() const { return selected_chat_.get(); }
   text_actions_actions_stand_in* text_action_actions() const { return text_actions_.get(); }
@@ -105,7 +109,9 @@ class ui_application : public application, public QApplication {
   std::unique_ptr<net::cloud_client> cloud_client_;
   std::unique_ptr<varnex::acc::credential_store> credentials_;
   std::unique_ptr<text_actions_actions_stand_in> text_actions_;
+  std::unique_ptr<cloud_document_list_model> document_list_model_;
   std::unique_ptr<selected_ai_chat> selected_chat_;
+  boost::signals2::scoped_connection rename_failed_;
   std::unique_ptr<font_model> font_model_;
   QIcon app_icon_;
   QIcon app_icon_blue_;

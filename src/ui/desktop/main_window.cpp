@@ -20,7 +20,7 @@
 #include "ui/chat/selected_chat_widget.h"
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/settings_dialog_stand_in.h"
-#include "ui/editor/cloud_documents_dock_stand_in.h"
+#include "ui/editor/cloud_documents_dock_widget.h"
 #include "ui/editor/document_list_widget.h"
 #include "ui/editor/text_actions_actions_stand_in.h"
 #include "ui/icon_loader.h"
@@ -64,7 +64,7 @@ main_window::main_window(desktop_application& app) : docks_main_window(nullptr),
   chat_dock_ = new selected_chat_dock_widget(*app_.selected_chat(), this);
   addDockWidget(Qt::RightDockWidgetArea, chat_dock_);
   track_dock_widget(chat_dock_);
-  documents_dock_ = new cloud_documents_dock_stand_in(manager, *app_.documents(), this);
+  documents_dock_ = new cloud_documents_dock_widget(app_, this);
   addDockWidget(Qt::LeftDockWidgetArea, documents_dock_);
   track_dock_widget(documents_dock_);
 

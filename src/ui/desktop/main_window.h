@@ -14,7 +14,7 @@ class QToolBar;
 
 namespace varnex::ui {
 class selected_chat_dock_widget;
-class cloud_documents_dock_stand_in;
+class cloud_documents_dock_widget;
 class dialog;
 class document_list_widget;
 class main_status_bar;
@@ -45,7 +45,7 @@ class main_window : public docks_main_window {
 
   document_list_widget* documents_area() const { return documents_area_; }
   selected_chat_dock_widget* chat_dock() const { return chat_dock_; }
-  cloud_documents_dock_stand_in* documents_dock() const { return documents_dock_; }
+  cloud_documents_dock_widget* documents_dock() const { return documents_dock_; }
   QAction* save_as_action() const { return save_as_; }
   QMenu* recent_menu() const { return recent_menu_; }
   QToolBar* edit_toolbar() const { return edit_toolbar_; }
@@ -74,7 +74,7 @@ class main_window : public docks_main_window {
   desktop_application& app_;
   document_list_widget* documents_area_ = nullptr;
   selected_chat_dock_widget* chat_dock_ = nullptr;
-  cloud_documents_dock_stand_in* documents_dock_ = nullptr;
+  cloud_documents_dock_widget* documents_dock_ = nullptr;
   main_status_bar* status_bar_ = nullptr;
   std::unique_ptr<progress_dialog> progress_;
   std::unique_ptr<dialog> settings_dialog_;

@@ -10,13 +10,16 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <QToolButton>
 
 #include "documents/ai_text_document.h"
 #include "documents/loadable_document.h"
 #include "text/text_document.h"
 #include "ui/chat/selected_chat_widget.h"
-#include "ui/editor/cloud_documents_dock_stand_in.h"
+#include "ui/editor/cloud_documents_dock_widget.h"
+#include "ui/editor/cloud_documents_widget.h"
+#include "ui/editor/cloud_document_list_view.h"
 #include "ui/editor/document_list_widget.h"
 #include "ui/editor/document_tab_bar.h"
 #include "ui/editor/document_tab_widget.h"
@@ -269,6 +272,32 @@ TEST_F(window_test, status_bar_shows_ready_start_end_and_failure_texts) {
   manager().operation_finished(u"Document d saved.");
   EXPECT_EQ(bar.currentMessage(), "Document d saved.");
   ASSERT_TRUE(process_events_until([&] { return bar.currentMessage() == "Ready."; }, 8000));
+}
+
+// The docks hold the real panels: the service's documents in the Documents dock, whose title
+// bar carries Sort, New Document and Upload Document before Close; the chat's title bar
+// carries Delete chat before Close.
+TEST_F(window_test, the_docks_hold_the_documents_panel_and_the_chat) {
+  main_window& w = window();
+  const auto buttons = [](QToolBar* bar) {
+    QList<QAction*> actions;
+    for (QAction* a : bar->actions())
+      if (!qobject_cast<QWidgetAction*>(a) && !a->isSeparator()) actions << a;
+    return actions;
+  };
+  ui::cloud_documents_widget* panel = w.documents_dock()->panel();
+  EXPECT_EQ(static_cast<std::size_t>(panel->view()->model()->rowCount()),
+            app().documents()->items().size());
+  EXPECT_EQ(buttons(w.documents_dock()->title_toolbar()),
+            (QList<QAction*>{panel->sort_action(), panel->new_document_action(),
+                             panel->upload_document_action(),
+                             buttons(w.documents_dock()->title_toolbar()).back()}));
+  EXPECT_EQ(buttons(w.documents_dock()->title_toolbar()).back()->text(), "Close");
+  const QList<QAction*> chat = buttons(w.chat_dock()->title_toolbar());
+  ASSERT_EQ(chat.size(), 2);
+  EXPECT_EQ(chat[0], w.chat_dock()->content()->delete_chat_action());
+  EXPECT_EQ(chat[0]->text(), "Delete chat");
+  EXPECT_EQ(chat[1]->text(), "Close");
 }
 
 TEST_F(window_test, dock_title_bars_give_way_to_the_tab_bar_when_tabified) {
