@@ -61,6 +61,9 @@ find_panel_widget::find_panel_widget(QWidget* parent)
       create_button(QStringLiteral("published-with-changes"), tr("Replace All"), false);
   connect(replace_all, &QToolButton::clicked, this, [this] { on_replace_all(); });
   grid->addWidget(replace_all, 1, 2);
+
+  // Shown only when a document asks for it.
+  hide();
 }
 
 find_panel_widget::~find_panel_widget() {

@@ -159,6 +159,13 @@ TEST_F(find_panel_test, hiding_clears_showing_restores_and_the_options_survive) 
   EXPECT_EQ(panel->find_field()->text(), "word");
 }
 
+TEST_F(find_panel_test, starts_hidden_when_its_parent_shows) {
+  QWidget area;
+  auto* fresh = new find_panel_widget(&area);
+  area.show();
+  EXPECT_FALSE(fresh->isVisible());
+}
+
 TEST_F(find_panel_test, escape_and_close_ask_the_owner_and_the_target_close_hides) {
   target.find_requested(u"");
   key(panel->find_field(), Qt::Key_Escape, Qt::ShiftModifier);
