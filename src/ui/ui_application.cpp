@@ -21,9 +21,10 @@
 #include "ui/chat/selected_ai_chat.h"
 #include "ui/editor/cloud_document_list_model.h"
 #include "ui/editor/default_action_infos.h"
-#include "ui/editor/loadable_document_widget_stand_in.h"
+#include "ui/editor/document_edit_actions.h"
+#include "ui/editor/loadable_document_widget.h"
 #include "ui/editor/text_actions_actions_stand_in.h"
-#include "ui/editor/text_document_widget_stand_in.h"
+#include "ui/editor/text_document_widget.h"
 #include "ui/font_model.h"
 #include "ui/qt_document_manager_ui.h"
 #include "ui/qt_event_queue_impl.h"
@@ -86,6 +87,7 @@ ui_application::~ui_application() {
   // Nothing of the session may outlive the cloud client or the document-manager UI.
   // The session's views of the document manager go before it.
   text_actions_.reset();
+  edit_actions_.reset();
   selected_chat_.reset();
   rename_failed_.disconnect();
   document_list_model_.reset();
@@ -210,11 +212,13 @@ void ui_application::complete_start() {
       [this](const wstring& error) { doc_manager_ui_->show_rename_error(error); });
   selected_chat_ = std::make_unique<selected_ai_chat>(*doc_manager());
   font_model_ = std::make_unique<font_model>(sett().font);
+  edit_actions_ = std::make_unique<document_edit_actions>(*doc_manager());
   text_actions_ = std::make_unique<text_actions_actions_stand_in>(*doc_manager(), text_actions());
 }
 
 void ui_application::clear_session() {
   text_actions_.reset();
+  edit_actions_.reset();
   selected_chat_.reset();
   rename_failed_.disconnect();
   document_list_model_.reset();
@@ -230,12 +234,13 @@ void ui_application::apply_settings() {
 
 QWidget* ui_application::create_document_widget(document& doc) {
   if (auto* loadable = dynamic_cast<loadable_document*>(&doc))
-    return new loadable_document_widget_stand_in(*this, *loadable, nullptr);
+    return new loadable_document_widget(
+        [this](document& loaded) { return create_document_widget(loaded); }, *loadable, nullptr);
   ai_text_document* text = nullptr;
   if (dynamic_cast<cloud_ai_text_document*>(&doc) || dynamic_cast<file_ai_text_document*>(&doc))
     text = dynamic_cast<ai_text_document*>(&doc);
-  if (!text || !font_model_) return nullptr;
-  return new text_document_widget_stand_in(*text, *font_model_);
+  if (!text || !font_model_ || !edit_actions_ || !text_actions_) return nullptr;
+  return new text_document_widget(*text, *edit_actions_, *text_actions_, *font_model_);
 }
 
 }  // namespace varnex::ui

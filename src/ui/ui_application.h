@@ -23,6 +23,7 @@ class qt_document_manager_ui;
 class text_actions_actions_stand_in;
 class selected_ai_chat;
 class cloud_document_list_model;
+class document_edit_actions;
 class ui_app_settings;
 
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
@@ -73,6 +74,7 @@ class ui_application : public application, public QApplication {
   // The chat of the selected document (while a user is signed in).
   selected_ai_chat* selected_chat() const { return selected_chat_.get(); }
   text_actions_actions_stand_in* text_action_actions() const { return text_actions_.get(); }
+  document_edit_actions* edit_actions() const { return edit_actions_.get(); }
   const QIcon& app_icon() const { return app_icon_; }
   const QIcon& app_icon_blue() const { return app_icon_blue_; }
   QWidget* main_widget() const { return main_widget_; }
@@ -108,6 +110,7 @@ class ui_application : public application, public QApplication {
   std::unique_ptr<qt_settings_storage> settings_storage_;
   std::unique_ptr<net::cloud_client> cloud_client_;
   std::unique_ptr<varnex::acc::credential_store> credentials_;
+  std::unique_ptr<document_edit_actions> edit_actions_;
   std::unique_ptr<text_actions_actions_stand_in> text_actions_;
   std::unique_ptr<cloud_document_list_model> document_list_model_;
   std::unique_ptr<selected_ai_chat> selected_chat_;

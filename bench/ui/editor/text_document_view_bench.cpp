@@ -5,7 +5,8 @@
 // Budgets (one keystroke is a typed character or its Backspace, each followed by the repaint):
 // - a keystroke at the top of a 100,000-line document costs at most 2x the bare widget's
 //   (BM_keystroke_at_top_bare) and under 2 ms (BM_keystroke_at_top_view);
-// - the same with 999 find matches highlighted, under 8 ms (BM_keystroke_at_top_with_matches);
+// - the same with 999 find matches, under 8 ms (BM_keystroke_at_top_with_matches; those on
+//   the shown lines are highlighted);
 // - a pointer move across a rewrite result of 5,000 pieces (finding the rewrite under it),
 //   under 1 ms a move (BM_pointer_sweep_over_rewrites);
 // - Accept all on 5,000 pieces, one rebuild of the highlights, under 100 ms
@@ -45,7 +46,7 @@ const std::u16string& long_text() {
   return text;
 }
 
-// The long text with the word "zq" opening 999 lines spread over it.
+// The long text with the word "zq" opening 999 lines spread over it, the first on screen.
 const std::u16string& text_with_matches() {
   static const std::u16string text = [] {
     std::u16string out;
@@ -55,7 +56,7 @@ const std::u16string& text_with_matches() {
     out.reserve(base.size() + 4000);
     for (std::size_t i = 0; i < base.size(); ++i) {
       if (i == 0 || base[i - 1] == u'\n') {
-        if (line % 100 == 50 && marked < 999) {
+        if (line % 100 == 5 && marked < 999) {
           out += u"zq ";
           ++marked;
         }
@@ -127,9 +128,10 @@ void BM_keystroke_at_top_with_matches(benchmark::State& state) {
   v.view->update_extra_selections();
   v.doc.set_pos_move_anchor({0, 0});
   QCoreApplication::processEvents();
-  if (v.doc.find_results().size() != 999 || v.view->extraSelections().size() != 999)
-    state.SkipWithError("expected 999 highlighted matches");
+  if (v.doc.find_results().size() != 999) state.SkipWithError("expected 999 matches");
   type_and_erase(state, v.view.get());
+  // Only the matches on the shown lines are highlighted.
+  state.counters["highlighted"] = double(v.view->extraSelections().size());
 }
 BENCHMARK(BM_keystroke_at_top_with_matches)->Unit(benchmark::kMicrosecond);
 

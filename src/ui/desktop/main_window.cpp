@@ -21,6 +21,7 @@
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/settings_dialog_stand_in.h"
 #include "ui/editor/cloud_documents_dock_widget.h"
+#include "ui/editor/document_edit_actions.h"
 #include "ui/editor/document_list_widget.h"
 #include "ui/editor/text_actions_actions_stand_in.h"
 #include "ui/icon_loader.h"
@@ -152,6 +153,7 @@ void main_window::create_edit_toolbar() {
   edit_toolbar_ = addToolBar(tr("Edit"));
   edit_toolbar_->setObjectName(QStringLiteral("ui/main_window/edit_toolbar"));
   edit_toolbar_->setIconSize(QSize(24, 24));
+  if (document_edit_actions* actions = app_.edit_actions()) actions->add_main_toolbar_actions(edit_toolbar_);
 }
 
 void main_window::create_text_actions_toolbar() {
@@ -208,6 +210,7 @@ void main_window::create_main_menu() {
   exit->setShortcut(QKeySequence::Quit);
 
   edit_menu_ = bar->addMenu(tr("Edit"));
+  if (document_edit_actions* actions = app_.edit_actions()) actions->add_main_menu_actions(edit_menu_);
   edit_menu_->addSeparator();
   text_actions_menu_ = edit_menu_->addMenu(tr("Text Actions"));
   add_text_actions_to_edit_menu();

@@ -7,7 +7,7 @@
 
 #include "documents/find_target.h"
 #include "ui/editor/document_tab_bar.h"
-#include "ui/editor/find_panel_stand_in.h"
+#include "ui/editor/find_panel_widget.h"
 #include "ui/ui_application.h"
 
 namespace varnex::ui {
@@ -26,7 +26,7 @@ document_list_widget::document_list_widget(application& app, multi_document_mana
       manager_(manager),
       tab_bar_(new document_tab_bar(this)),
       stack_(new QStackedWidget(this)),
-      find_panel_(new find_panel_stand_in(this)) {
+      find_panel_(new find_panel_widget(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -16,7 +16,7 @@ class application;
 namespace varnex::ui {
 
 class document_tab_bar;
-class find_panel_stand_in;
+class find_panel_widget;
 
 struct document_widget_info {
   QWidget* widget = nullptr;
@@ -42,7 +42,7 @@ class document_list_widget : public QWidget {
 
   document_tab_bar* tab_bar() const { return tab_bar_; }
   QStackedWidget* stack() const { return stack_; }
-  find_panel_stand_in* find_panel() const { return find_panel_; }
+  find_panel_widget* find_panel() const { return find_panel_; }
   const std::vector<document*>& tab_order() const { return order_; }
   QWidget* widget_of(document* doc) const;
 
@@ -56,7 +56,7 @@ class document_list_widget : public QWidget {
   multi_document_manager& manager_;
   document_tab_bar* tab_bar_;
   QStackedWidget* stack_;
-  find_panel_stand_in* find_panel_;
+  find_panel_widget* find_panel_;
   std::vector<document*> order_;
   std::map<document*, document_widget_info> widgets_;
   bool updating_ = false;

@@ -12,7 +12,7 @@ namespace varnex::ui {
 
 text_actions_actions_stand_in::text_actions_actions_stand_in(document_manager&,
                                                              text_action_list& list)
-    : list_(list) {
+    : text_action_menu_source_stand_in(list), list_(list) {
   list_changed_ = list_.changed.connect([this] { rebuild_actions(); });
   rebuild_actions();
 }

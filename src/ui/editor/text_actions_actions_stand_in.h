@@ -9,6 +9,7 @@
 
 #include "app/text_action_list.h"
 #include "documents/document_manager.h"
+#include "ui/editor/text_action_menu_source_stand_in.h"
 
 class QMenu;
 class QToolBar;
@@ -17,8 +18,8 @@ namespace varnex::ui {
 
 // Stands in for the text-action set until it arrives: one disabled entry per text action of
 // the user, shown in the Text Actions menu and toolbar, rebuilt when the list changes. The
-// real set keeps these operations and this signal.
-class text_actions_actions_stand_in {
+// real set keeps these operations and this signal. Its context-menu rows run the actions.
+class text_actions_actions_stand_in : public text_action_menu_source_stand_in {
  public:
   boost::signals2::signal<void()> actions_rebuilt;
 

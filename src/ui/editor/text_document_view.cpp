@@ -76,6 +76,9 @@ text_document_view::text_document_view(text::text_document& document,
   verticalScrollBar()->setCursor(Qt::ArrowCursor);
   QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
                    [this] { keep_last_line_reachable(); });
+  // Find matches are highlighted on the shown lines only; scrolling brings in the others.
+  QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+                   [this] { update_extra_selections(); });
 
   QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this,
                    [this] { on_position_changed(); });
@@ -204,6 +207,7 @@ void text_document_view::showEvent(QShowEvent* event) {
   base::showEvent(event);
   update_bottom_margin();
   update_popup_widgets_pos();
+  update_extra_selections();
 }
 
 void text_document_view::resizeEvent(QResizeEvent* event) {
@@ -229,6 +233,21 @@ QTextCursor text_document_view::cursor_over(const tmvc::range& r) const {
   return c;
 }
 
+std::pair<std::size_t, std::size_t> text_document_view::shown_lines() const {
+  QTextBlock block = firstVisibleBlock();
+  if (!block.isValid()) return {0, 0};
+  const std::size_t first = std::size_t(block.blockNumber());
+  const qreal bottom = viewport()->height();
+  qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+  std::size_t last = first;
+  while (block.isValid() && top <= bottom) {
+    last = std::size_t(block.blockNumber());
+    top += blockBoundingRect(block).height();
+    block = block.next();
+  }
+  return {first, last};
+}
+
 void text_document_view::update_extra_selections() {
   setExtraSelections(build_extra_selections());
 }
@@ -243,12 +262,17 @@ QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() co
     else if (dynamic_cast<const text::insert_action_result*>(popup.get()))
       list.push_back(highlight(cursor_over(popup->highlight_range()), insert_result_color));
   }
+  // Qt works out the place of every highlight it is given, laying out its line, so matches
+  // off the screen would cost a layout each on every keystroke in the find field.
   const tmvc::find_result_list& found = document_.find_results();
-  if (found.size() < 1000) {
-    for (const tmvc::range& match : found)
-      list.push_back(highlight(cursor_over(match), ui_theme::theme_
-                                                       ? ui_theme::theme_->find_match_color()
-                                                       : QColor(234, 92, 0, 85)));
+  if (!found.empty() && found.size() < 1000) {
+    const auto [first, last] = shown_lines();
+    auto match = std::partition_point(found.begin(), found.end(),
+                                      [first](const tmvc::range& r) { return r.end.line < first; });
+    for (; match != found.end() && (*match).start.line <= last; ++match)
+      list.push_back(highlight(cursor_over(*match), ui_theme::theme_
+                                                        ? ui_theme::theme_->find_match_color()
+                                                        : QColor(234, 92, 0, 85)));
   }
   return list;
 }

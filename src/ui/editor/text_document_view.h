@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <boost/signals2/connection.hpp>
 
@@ -114,6 +115,8 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
 
   QTextCursor cursor_at(tmvc::position p) const;
   QTextCursor cursor_over(const tmvc::range& r) const;
+  // The first and last line that the viewport shows now, whole or in part.
+  std::pair<std::size_t, std::size_t> shown_lines() const;
   std::optional<QRect> char_box(QPoint p) const;
 
   text::text_document& document_;

@@ -252,6 +252,46 @@ TEST_F(text_document_view_test, find_matches_are_highlighted_up_to_999) {
   }
 }
 
+TEST_F(text_document_view_test, find_highlights_cover_the_shown_lines_and_follow_scrolling) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i)
+    text += i % 4 == 0 ? u"ab line\n" : u"plain line\n";
+  load(text);
+  make_view({900, 500});
+  doc.find(u"ab", {});
+  ASSERT_EQ(doc.find_results().size(), 500u);
+  view->update_extra_selections();
+  auto highlighted_lines = [&] {
+    std::vector<int> out;
+    for (const QTextEdit::ExtraSelection& s : view->extraSelections())
+      out.push_back(s.cursor.block().blockNumber());
+    return out;
+  };
+  // Every shown match and none beyond the screen: the next match line lies below it.
+  auto check_screen = [&](const std::vector<int>& lines) {
+    ASSERT_FALSE(lines.empty());
+    for (int line : lines) {
+      const QRect r = view->cursorRect(cursor_at({std::uint64_t(line), 0}));
+      EXPECT_LT(r.top(), view->viewport()->height());
+      EXPECT_GE(r.bottom(), 0);
+    }
+    if (lines.back() + 4 < 2000) {
+      const QRect next = view->cursorRect(cursor_at({std::uint64_t(lines.back() + 4), 0}));
+      EXPECT_GE(next.top(), view->viewport()->height());
+    }
+  };
+  std::vector<int> lines = highlighted_lines();
+  EXPECT_EQ(lines.front(), 0);
+  check_screen(lines);
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+  check_screen(highlighted_lines());
+  view->verticalScrollBar()->setValue(1990);  // the bar counts lines
+  lines = highlighted_lines();
+  check_screen(lines);
+  EXPECT_EQ(lines.front(), 1992);
+  EXPECT_EQ(lines.back(), 1996);
+}
+
 // The bar's lower edge 5 pixels above the line of its text's start, its left edge at the first
 // character.
 void expect_bar_above(text_document_view& view, QWidget* bar, position start) {
