@@ -9,23 +9,21 @@
 #include <vector>
 
 #include "documents/cloud_document_list.h"
+#include "memory_document_storage.h"
 #include "virtual_event_queue.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-double fastest(const std::vector<double>& runs) {
-  return *std::min_element(runs.begin(), runs.end());
-}
 using varnex::cloud_document_list;
 using varnex::document_storage;
 using varnex::document_storage_item;
 using varnex::wstring;
+using varnex::bench::decimal;
+using varnex::bench::fastest;
+using varnex::bench::memory_storage;
 
-wstring decimal(int n) {
-  return varnex::widen_bytes(std::to_string(n));
-}
 
 std::vector<document_storage_item> entries(int n) {
   std::vector<document_storage_item> out;
@@ -35,46 +33,6 @@ std::vector<document_storage_item> entries(int n) {
   return out;
 }
 
-// A storage in memory: the list answer comes after `answer_delay`, so that creations made
-// meanwhile are in the list when it arrives; creations are numbered from zero.
-class memory_storage : public document_storage {
- public:
-  memory_storage(varnex::async::event_queue& queue, std::vector<document_storage_item> answer,
-                 std::chrono::milliseconds answer_delay)
-      : queue_(queue), answer_(std::move(answer)), answer_delay_(answer_delay) {}
-
-  handle get_list(const callback<std::vector<document_storage_item>>& done) override {
-    const auto deliver = [this, done] { done(std::move(answer_)); };
-    if (answer_delay_ == 0ms) return queue_.post_action(deliver);
-    return queue_.post_action_delayed(answer_delay_, deliver);
-  }
-  handle create(wstring name, const bytes&, const callback<document_storage_item>& done) override {
-    return queue_.post_action(
-        [done, item = document_storage_item{decimal(next_id_++), std::move(name), 0, ""}] {
-          done(item);
-        });
-  }
-  handle save(const wstring&, const wstring&, const bytes&, const callback<bool>& d) override {
-    return unused(d);
-  }
-  handle delete_document(const wstring&, const callback<bool>& d) override { return unused(d); }
-  handle load(const wstring&, const callback<bytes>& d) override { return unused(d); }
-  handle update(const document_storage_item&, const callback<bool>& d) override {
-    return unused(d);
-  }
-
- private:
-  template <typename T>
-  handle unused(const callback<T>& done) {
-    return queue_.post_action(
-        [done] { done(varnex::async::async_result<T>::failure(u"not in this benchmark")); });
-  }
-
-  varnex::async::event_queue& queue_;
-  std::vector<document_storage_item> answer_;
-  std::chrono::milliseconds answer_delay_;
-  int next_id_ = 0;
-};
 
 // The first load of a user's documents: every entry becomes an item and is signalled.
 // Budget: near-linear, 10,000 documents at most 15 times the cost of 1,000 (and well under

@@ -10,6 +10,7 @@
 #include "qt_bench_main.h"
 #include "ui/editor/cloud_document_list_model.h"
 #include "ui/editor/cloud_document_list_view.h"
+#include "memory_document_storage.h"
 #include "virtual_event_queue.h"
 
 namespace {
@@ -18,17 +19,14 @@ using namespace std::chrono_literals;
 using varnex::cloud_document_list;
 using varnex::document_storage_item;
 using varnex::wstring;
+using varnex::bench::decimal;
+using varnex::bench::fastest;
+using varnex::bench::memory_storage;
 using varnex::ui::cloud_document_list_model;
 using varnex::ui::cloud_document_list_view;
 using mode = cloud_document_list_model::sort_mode;
 
-double fastest(const std::vector<double>& runs) {
-  return *std::min_element(runs.begin(), runs.end());
-}
 
-wstring decimal(int n) {
-  return varnex::widen_bytes(std::to_string(n));
-}
 
 // Names out of order, so that sorting has work to do: i * 7919 runs through every residue.
 std::vector<document_storage_item> entries(int n) {
@@ -39,39 +37,11 @@ std::vector<document_storage_item> entries(int n) {
   return out;
 }
 
-// The list's answer comes after a delay, so that documents created meanwhile are already
-// items when it arrives. Nothing else is asked for here.
-class delayed_list_storage : public varnex::document_storage {
- public:
-  delayed_list_storage(varnex::async::event_queue& queue, std::vector<document_storage_item> answer)
-      : queue_(queue), answer_(std::move(answer)) {}
-
-  handle get_list(const callback<std::vector<document_storage_item>>& done) override {
-    return queue_.post_action_delayed(1ms, [this, done] { done(std::move(answer_)); });
-  }
-  handle create(wstring name, const bytes&, const callback<document_storage_item>& done) override {
-    return queue_.post_action(
-        [done, item = document_storage_item{decimal(next_id_++), std::move(name), 0, ""}] {
-          done(item);
-        });
-  }
-  handle save(const wstring&, const wstring&, const bytes&, const callback<bool>&) override {
-    return {};
-  }
-  handle delete_document(const wstring&, const callback<bool>&) override { return {}; }
-  handle load(const wstring&, const callback<bytes>&) override { return {}; }
-  handle update(const document_storage_item&, const callback<bool>&) override { return {}; }
-
- private:
-  varnex::async::event_queue& queue_;
-  std::vector<document_storage_item> answer_;
-  int next_id_ = 0;
-};
 
 // A loaded list of n documents.
 struct loaded_list {
   explicit loaded_list(int n)
-      : list(loop.queue, std::make_unique<delayed_list_storage>(loop.queue, entries(n)), nullptr) {
+      : list(loop.queue, std::make_unique<memory_storage>(loop.queue, entries(n), 1ms), nullptr) {
     loop.advance(1ms);
   }
   varnex::test::virtual_event_loop loop;
@@ -146,7 +116,7 @@ void reload_with_100_changes(benchmark::State& state) {
     state.PauseTiming();
     auto loop = std::make_unique<varnex::test::virtual_event_loop>();
     auto list = std::make_unique<cloud_document_list>(
-        loop->queue, std::make_unique<delayed_list_storage>(loop->queue, answer), nullptr);
+        loop->queue, std::make_unique<memory_storage>(loop->queue, answer, 1ms), nullptr);
     {
       std::vector<cloud_document_list::handle> creations;
       creations.reserve(n);
