@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "account_screen_support.h"
+#include "url_open_recorder.h"
 #include "core/product.h"
 #include "event_wait.h"
 #include "ui/acc/google_button.h"
@@ -253,7 +254,8 @@ TEST(account_pages, links_and_google_buttons_only_emit) {
 
 TEST(account_pages, terms_links_open_the_web_site_in_the_browser) {
   const QString site = QString::fromStdU16String(website_url());
-  url_recorder browser;
+  // file: too, so that a link of another scheme would show up here.
+  url_open_recorder browser({"http", "https", "file"});
   login_page sign_in;
   register_page sign_up;
   for (QWidget* page : {static_cast<QWidget*>(&sign_in), static_cast<QWidget*>(&sign_up)}) {
@@ -267,7 +269,7 @@ TEST(account_pages, terms_links_open_the_web_site_in_the_browser) {
     // Whatever a link might say, nothing but a web address leaves the program.
     follow_link(terms, "file:///etc/passwd");
   }
-  ASSERT_EQ(browser.opened.size(), 4u);
+  ASSERT_EQ(browser.opened.size(), 4);
   EXPECT_EQ(browser.opened[0], QUrl(site + "/legal/terms"));
   EXPECT_EQ(browser.opened[1], QUrl(site + "/legal/privacy"));
   EXPECT_EQ(browser.opened[2], QUrl(site + "/legal/terms"));

@@ -71,20 +71,4 @@ void close_message_boxes() {
   process_pending_events();
 }
 
-url_recorder::url_recorder() {
-  QDesktopServices::setUrlHandler("http", this, "open");
-  QDesktopServices::setUrlHandler("https", this, "open");
-  QDesktopServices::setUrlHandler("file", this, "open");
-}
-
-url_recorder::~url_recorder() {
-  QDesktopServices::unsetUrlHandler("http");
-  QDesktopServices::unsetUrlHandler("https");
-  QDesktopServices::unsetUrlHandler("file");
-}
-
-void url_recorder::open(const QUrl& url) {
-  opened.push_back(url);
-}
-
 }  // namespace varnex::test

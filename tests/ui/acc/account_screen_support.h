@@ -42,18 +42,5 @@ std::string shown_message();
 // Closes and deletes every open message box.
 void close_message_boxes();
 
-// Records the addresses that would have opened in the web browser.
-class url_recorder : public QObject {
-  Q_OBJECT
-
- public:
-  url_recorder();
-  ~url_recorder() override;
-
-  std::vector<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url);
-};
 
 }  // namespace varnex::test
