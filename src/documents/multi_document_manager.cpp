@@ -353,15 +353,14 @@ multi_document_manager::group multi_document_manager::modified_local_documents(c
 }
 
 void multi_document_manager::save_all_round(const run& r, callback done) {
-  const std::size_t unsaved = modified_local_documents(r)->size();
-  if (unsaved == 0) return save_cloud_group(r, false, std::move(done));
+  const group counted = modified_local_documents(r);
+  if (counted->empty()) return save_cloud_group(r, false, std::move(done));
   ui().confirm_save_all_on_exit(
-      static_cast<int>(unsaved), guarded([this, r, done](close_action answer) {
+      static_cast<int>(counted->size()), guarded([this, r, counted, done](close_action answer) {
         switch (answer) {
           case close_action::save: {
             blocked_operation_started(saving_all_text);
             const group asked = modified_local_documents(r);
-            r->saved.insert(asked->begin(), asked->end());
             save_modified_sequential(asked, 0, [this, r, done](bool all_saved) {
               if (all_saved) return save_cloud_group(r, true, done);
               blocked_operation_finished();
@@ -370,8 +369,12 @@ void multi_document_manager::save_all_round(const run& r, callback done) {
             break;
           }
           case close_action::discard: {
-            const group asked = modified_local_documents(r);
-            r->given_up.insert(asked->begin(), asked->end());
+            // Only what the user was asked about: a document edited while the question was
+            // up gets a question of its own in the next round.
+            const std::unordered_set<document*> asked(counted->begin(), counted->end());
+            const group now = modified_local_documents(r);
+            for (document* doc : *now)
+              if (asked.contains(doc)) r->given_up.insert(doc);
             save_cloud_group(r, false, done);
             break;
           }
@@ -395,7 +398,6 @@ void multi_document_manager::save_cloud_group(const run& r, bool blocked, callba
     return look_again(r, std::move(done));
   }
   if (!blocked) blocked_operation_started(saving_all_text);
-  r->saved.insert(cloud->begin(), cloud->end());
   auto failed = std::make_shared<std::vector<failed_save>>();
   save_cloud_docs_sequential(cloud, 0, failed, [this, r, failed, done] {
     blocked_operation_finished();
@@ -425,11 +427,12 @@ void multi_document_manager::ask_again_after_failed_saves(const run& r, const fa
 }
 
 // An edit that landed while the saves ran (the assistant writes while the dialog is up; a
-// cloud save is a round trip) is saved too, or asked about again, before anything goes.
+// cloud save is a round trip) is saved too, or asked about again, before anything goes:
+// in any document not given up, also one that had nothing to save when the run began.
 void multi_document_manager::look_again(const run& r, callback done) {
-  for (document* doc : r->saved) {
-    const document_info* record = info(doc);
-    if (record && !r->given_up.contains(doc) && (doc->is_modified() || record->autosaving))
+  for (const auto& owned : documents_) {
+    document* doc = owned.get();
+    if (!r->given_up.contains(doc) && (doc->is_modified() || records_.at(doc).autosaving))
       return save_all_round(r, std::move(done));
   }
   call(done, true);
@@ -500,9 +503,7 @@ void multi_document_manager::close_document(document* doc, bool force,
     return;
   }
   if (record->autosaving) {
-    blocked_operation_started(saving_text(doc->name()));
-    record->waiting.push_back([this, doc, force, closed](const document::save_result& result) {
-      blocked_operation_finished();
+    return after_autosave(doc, [this, doc, force, closed](const document::save_result& result) {
       // Even a forced close keeps edits that the autosave failed to save: the user decides.
       if (force && !result && is_open(doc) && doc->is_modified() && is_cloud_document(doc)) {
         report_save_failure(doc->name(), result.error());
@@ -510,7 +511,6 @@ void multi_document_manager::close_document(document* doc, bool force,
       }
       close_document(doc, force, closed);
     });
-    return;
   }
   if (force || !doc->is_modified()) return removed();
   if (is_cloud_document(doc)) return close_cloud_document(doc, closed);
@@ -539,6 +539,16 @@ void multi_document_manager::close_document(document* doc, bool force,
     }
   };
   ui().confirm_close_document(doc->name(), guarded(answered));
+}
+
+// The progress dialog stays up until the document's running autosave has ended.
+void multi_document_manager::after_autosave(document* doc, waiting_action then) {
+  blocked_operation_started(saving_text(doc->name()));
+  records_.at(doc).waiting.push_back(
+      [this, then = std::move(then)](const document::save_result& result) {
+        blocked_operation_finished();
+        then(result);
+      });
 }
 
 // A failed save is shown and the user decides: the last edits are never dropped silently.
@@ -573,8 +583,15 @@ void multi_document_manager::ask_after_failed_cloud_save(document* doc,
     if (answer == close_action::save) {
       close_document(doc, false, closed);
     } else if (answer == close_action::discard) {
-      do_remove_document(doc);
-      if (closed) closed(true);
+      const auto remove = [this, doc, closed] {
+        do_remove_document(doc);
+        if (closed) closed(true);
+      };
+      // An autosave that started meanwhile is on its way: the status tells how it ended.
+      const document_info* record = info(doc);
+      if (record && record->autosaving)
+        return after_autosave(doc, [remove](const document::save_result&) { remove(); });
+      remove();
     } else if (closed) {
       closed(false);
     }

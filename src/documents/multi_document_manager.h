@@ -35,9 +35,6 @@ class multi_document_manager : public document_manager {
   struct save_all_run {
     // The user gave up their edits: not saved, and closed as they are.
     std::unordered_set<document*> given_up;
-    // Saved by this run: each is looked at again at its end, as it may have changed since
-    // its content was taken.
-    std::unordered_set<document*> saved;
   };
   using run = std::shared_ptr<save_all_run>;
 
@@ -112,6 +109,8 @@ class multi_document_manager : public document_manager {
   void close_document(document* doc, bool force, const closed_callback& closed);
   void close_cloud_document(document* doc, const closed_callback& closed);
   void ask_after_failed_cloud_save(document* doc, const closed_callback& closed);
+  // `then` runs when the autosave of `doc`, which is running, has ended.
+  void after_autosave(document* doc, waiting_action then);
   // A save of `doc` by the manager: `done` runs once, with a failure if the document goes
   // first, and nothing after the manager has gone.
   document::save_callback tracked(document* doc, document::save_callback done);
@@ -123,7 +122,7 @@ class multi_document_manager : public document_manager {
   void save_all_round(const run& r, callback done);
   void save_cloud_group(const run& r, bool blocked, callback done);
   void ask_again_after_failed_saves(const run& r, const failures& failed, callback done);
-  // Another round when something this run saved has changed since; otherwise true.
+  // Another round while a document not given up still has something to save; otherwise true.
   void look_again(const run& r, callback done);
   group modified_local_documents(const run& r) const;
   void report_save_failure(const wstring& name, const wstring& error);

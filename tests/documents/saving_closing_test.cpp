@@ -500,6 +500,97 @@ TEST_F(saving_closing_test, save_all_looks_again_at_what_changed_while_it_saved)
   EXPECT_FALSE(a->is_modified());
 }
 
+// A document that had nothing to save when save_all started and is edited while the others
+// are saved (the assistant writes while the progress dialog is up) is saved too, or asked
+// about: a sign-out right after the answer loses nothing.
+TEST_F(saving_closing_test, save_all_saves_what_was_edited_elsewhere_while_it_saved) {
+  for (const bool cloud : {false, true}) {
+    close_everything();
+    using varnex::test::scripted_document;
+    scripted_document* first =
+        cloud ? static_cast<scripted_document*>(open_cloud(0, true)) : add_file("/tmp/a.txt", true);
+    scripted_document* second =
+        cloud ? static_cast<scripted_document*>(open_cloud(1)) : add_file("/tmp/b.txt");
+    ui.exit_answers = {close_action::save, close_action::save};
+    take_log();
+    manager->save_all(note("all"));
+    second->set_modified(true);
+    loop.run_pending();
+    const auto log = take_log();
+    EXPECT_EQ(log.back(), "all true");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "save all? 1"), cloud ? 0 : 2);
+    EXPECT_EQ(first->saves, 1);
+    EXPECT_EQ(second->saves, 1);
+    EXPECT_FALSE(second->is_modified());
+  }
+}
+
+// The same for an autosave that starts while another cloud document is saved: save_all
+// answers once it has ended.
+TEST_F(saving_closing_test, save_all_waits_for_an_autosave_that_starts_while_it_saves) {
+  open_cloud(0, true);
+  test_cloud_document* c = open_cloud(1);
+  take_log();
+  manager->save_all(note("all"));
+  c->set_modified(true);
+  c->start_autosave();
+  loop.run_pending();
+  EXPECT_THAT(ui.log, testing::Not(testing::Contains("all true")));
+  c->end_autosave(ok);
+  loop.run_pending();
+  EXPECT_EQ(ui.log.back(), "all true");
+  EXPECT_EQ(c->saves, 0);
+}
+
+// Discard gives up only the documents that the question counted: one edited while it was up
+// is asked about in a question of its own, and close_all closes it only when it was saved.
+TEST_F(saving_closing_test, discard_gives_up_only_what_the_question_counted) {
+  struct row {
+    close_action second;
+    std::size_t open;
+    int b_saves;
+  };
+  for (const row& r : {row{close_action::cancel, 2, 0}, row{close_action::save, 0, 1}}) {
+    close_everything();
+    test_file_document* a = add_file("/tmp/a.txt", true);
+    test_file_document* b = add_file("/tmp/b.txt");
+    const std::shared_ptr<int> a_saves = a->saves_total;
+    const std::shared_ptr<int> b_saves = b->saves_total;
+    ui.exit_answers.clear();
+    ui.held_exits.clear();
+    take_log();
+    manager->close_all(note("all"));
+    b->set_modified(true);
+    ui.exit_answers = {r.second};
+    ui.answer_held(ui.held_exits, close_action::discard);
+    loop.run_pending();
+    const auto log = take_log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "save all? 1"), 2);
+    EXPECT_EQ(log.back(), r.open == 0 ? "all true" : "all false");
+    EXPECT_EQ(manager->documents().size(), r.open);
+    EXPECT_EQ(*a_saves, 0);
+    EXPECT_EQ(*b_saves, r.b_saves);
+  }
+}
+
+// A cloud document whose closing save failed is given up while an autosave of it runs: the
+// autosave is let finish, so the status tells what became of it, and then the document goes.
+TEST_F(saving_closing_test, discard_after_a_failed_closing_save_waits_for_a_running_autosave) {
+  test_cloud_document* c = open_cloud(0, true);
+  c->results.push_back(save_result::failure(u"Offline"));
+  manager->close_document(c, false);
+  loop.run_pending();
+  ASSERT_EQ(ui.held_closes.size(), 1u);
+  c->start_autosave();
+  take_log();
+  ui.answer_held(ui.held_closes, close_action::discard);
+  ASSERT_THAT(take_log(), ElementsAre("blocked Saving Cloud A..."));
+  c->end_autosave(ok);
+  loop.run_pending();
+  EXPECT_THAT(take_log(), ElementsAre("unmodified", "done Document Cloud A saved.", "unblocked",
+                                      "before", "removed Cloud A", "loaded none", "after"));
+}
+
 // Save As onto a file that another tab holds would leave two documents on one file, each
 // overwriting the other's saves: refused before anything is written. The same file under
 // another spelling of its path counts; the document's own file does not.
