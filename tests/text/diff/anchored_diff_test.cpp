@@ -110,7 +110,10 @@ TEST(anchored_diff_test, with_default_settings_ordinary_comparisons_are_the_engi
     dashes += i % 1'000 == 5 ? u"- " : i % 7 == 0 ? u"\U0001F600" : u". ";
   }
   rows.push_back({"a long text without words", dots, dashes});
-  const anchored_diff anchored;
+  // The default settings but for the time limit: under a loaded machine either search could
+  // reach it and stop short, whatever the texts.
+  anchored_diff anchored;
+  anchored.engine.timeout = std::chrono::duration<double>(0);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const auto got = anchored.diff_main(r.a, r.b);
