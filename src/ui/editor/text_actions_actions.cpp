@@ -32,6 +32,14 @@ ai_text_document* as_text(document* doc) {
   return dynamic_cast<ai_text_document*>(doc);
 }
 
+// The window the user is in; never a menu, which may go at once and take the dialog along.
+QWidget* dialog_parent() {
+  QWidget* active = QApplication::activeWindow();
+  while (active && active->windowType() == Qt::Popup)
+    active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+  return active;
+}
+
 }  // namespace
 
 text_actions_actions::text_actions_actions(document_manager& manager, text_action_list& list)
@@ -242,19 +250,30 @@ bool text_actions_actions::in_list(const text_action* action) const {
 void text_actions_actions::show_context_menu_for(QAction* action, const QPoint& global_pos) {
   text_action* target = action_at(action);
   if (!target) return;
-  QMenu menu;
-  QAction* edit = menu.addAction(load_icon(QStringLiteral("edit-16")), QObject::tr("Edit Action\u2026"));
-  QAction* remove =
-      menu.addAction(load_icon(QStringLiteral("delete-trash")), QObject::tr("Delete Action"));
-  QAction* hide = menu.addAction(load_icon(QStringLiteral("hide-16")), QObject::tr("Hide Action"));
-  QAction* chosen = menu.exec(global_pos);
-  // The nested loop may have rebuilt the list: find the action again by what it was.
-  if (!chosen || !in_list(target)) return;
-  if (chosen == edit) {
+  enum class choice { none, edit, remove, hide };
+  choice chosen = choice::none;
+  {
+    QMenu menu;
+    QAction* edit =
+        menu.addAction(load_icon(QStringLiteral("edit-16")), QObject::tr("Edit Action\u2026"));
+    QAction* remove =
+        menu.addAction(load_icon(QStringLiteral("delete-trash")), QObject::tr("Delete Action"));
+    QAction* hide =
+        menu.addAction(load_icon(QStringLiteral("hide-16")), QObject::tr("Hide Action"));
+    const QAction* picked = menu.exec(global_pos);
+    chosen = picked == edit     ? choice::edit
+             : picked == remove ? choice::remove
+             : picked == hide   ? choice::hide
+                                : choice::none;
+  }
+  // The dialog opens once the menu is gone, so that it never takes the menu as its parent;
+  // the nested loop may also have changed the list.
+  if (chosen == choice::none || !in_list(target)) return;
+  if (chosen == choice::edit) {
     open_edit_action_dialog(target);
-  } else if (chosen == remove) {
+  } else if (chosen == choice::remove) {
     open_delete_action_dialog(target);
-  } else if (chosen == hide) {
+  } else {
     text_action_info info = target->info();
     info.display_in_toolbar = false;
     open_update_action_dialog(target, info);
@@ -291,25 +310,25 @@ void text_actions_actions::show_dialog(std::unique_ptr<dialog> made) {
 }
 
 void text_actions_actions::open_new_action_dialog() {
-  show_dialog(std::make_unique<new_action_dialog>(list_, QApplication::activeWindow()));
+  show_dialog(std::make_unique<new_action_dialog>(list_, dialog_parent()));
 }
 
 void text_actions_actions::open_actions_edit_dialog() {
-  show_dialog(std::make_unique<actions_edit_dialog>(list_, QApplication::activeWindow()));
+  show_dialog(std::make_unique<actions_edit_dialog>(list_, dialog_parent()));
 }
 
 void text_actions_actions::open_edit_action_dialog(text_action* action) {
-  show_dialog(std::make_unique<edit_action_dialog>(list_, action, QApplication::activeWindow()));
+  show_dialog(std::make_unique<edit_action_dialog>(list_, action, dialog_parent()));
 }
 
 void text_actions_actions::open_delete_action_dialog(text_action* action) {
-  show_dialog(std::make_unique<delete_action_dialog>(list_, action, QApplication::activeWindow()));
+  show_dialog(std::make_unique<delete_action_dialog>(list_, action, dialog_parent()));
 }
 
 void text_actions_actions::open_update_action_dialog(text_action* action,
                                                      const text_action_info& info) {
   show_dialog(
-      std::make_unique<update_action_dialog>(list_, action, info, QApplication::activeWindow()));
+      std::make_unique<update_action_dialog>(list_, action, info, dialog_parent()));
 }
 
 }  // namespace varnex::ui
