@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QObject>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -23,6 +24,16 @@
 
 namespace varnex::ui {
 namespace {
+
+// An action name as a QAction's text: an ampersand is a character, never a mnemonic.
+QString menu_text_of(const QString& name) {
+  return QString(name).replace(u'&', QStringLiteral("&&"));
+}
+
+// An action name as a tooltip: shown as written even where it looks like markup.
+QString tooltip_of(const QString& name) {
+  return Qt::mightBeRichText(name) ? QStringLiteral("<qt>%1</qt>").arg(name.toHtmlEscaped()) : name;
+}
 
 QKeySequence key_sequence_of(const wstring& shortcut) {
   return QKeySequence::fromString(QString::fromStdU16String(shortcut), QKeySequence::PortableText);
@@ -91,8 +102,8 @@ void text_actions_actions::rebuild_actions() {
       icon = load_icon(*a.icon());
       disabled = QIcon(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off));
     }
-    // Action names come from the service: QAction texts are never read as markup.
-    auto* action = new QAction(icon, QString::fromStdU16String(a.name()));
+    const QString name = QString::fromStdU16String(a.name());
+    auto* action = new QAction(icon, menu_text_of(name));
     menu_.push_back(action);
     if (!a.shortcut().empty()) {
       action->setShortcut(key_sequence_of(a.shortcut()));
@@ -110,7 +121,7 @@ void text_actions_actions::rebuild_actions() {
     action->setData(static_cast<int>(i));
     if (in_toolbar) {
       toolbar_.push_back(action);
-      icons_.push_back({action, icon, disabled});
+      icons_.push_back({action, icon, disabled, tooltip_of(name)});
     }
   }
 
@@ -148,7 +159,7 @@ void text_actions_actions::update_state() {
     const bool can_run = insert || has_selection_;
     record.action->setEnabled(can_run);
     record.action->setIcon(can_run ? record.icon : record.disabled_icon);
-    record.action->setToolTip(can_run ? record.action->text()
+    record.action->setToolTip(can_run ? record.tooltip
                                       : QObject::tr("Select text to run this action"));
   }
   const bool results = doc && doc->text_doc().has_action_results();

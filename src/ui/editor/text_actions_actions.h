@@ -72,6 +72,7 @@ class text_actions_actions : public text_action_menu_source {
     QAction* action;
     QIcon icon;
     QIcon disabled_icon;
+    QString tooltip;  // the action's name, safe from markup
   };
 
   QAction* add_fixed(const char* text, const char* icon);

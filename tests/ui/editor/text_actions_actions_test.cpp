@@ -247,6 +247,18 @@ TEST_F(text_actions_actions_test, selecting_text_enables_an_entry_and_an_insert_
   manager.select(nullptr);
 }
 
+TEST_F(text_actions_actions_test, names_from_the_service_are_shown_as_written) {
+  replace({action(u"Fix <b>it</b>", true, true, u"", action_type::insert),
+           action(u"Salt & pepper", true, true, u"", action_type::insert)});
+  QAction* markup = set.menu_actions()[0];
+  QAction* ampersand = set.menu_actions()[1];
+  EXPECT_EQ(markup->text(), "Fix <b>it</b>");
+  EXPECT_EQ(markup->toolTip(), "<qt>Fix &lt;b&gt;it&lt;/b&gt;</qt>");
+  // Not a mnemonic: the menu shows the character itself.
+  EXPECT_EQ(ampersand->text(), "Salt && pepper");
+  EXPECT_EQ(ampersand->toolTip(), "Salt & pepper");
+}
+
 TEST_F(text_actions_actions_test, context_rows_run_edit_and_delete_and_the_fixed_entries_follow) {
   replace({action(u"Fix <b>it</b>", true, true, u"Ctrl+G"),
            action(u"Add", false, false, u"", action_type::insert)});
