@@ -18,8 +18,8 @@ settings_dialog::settings_dialog(QWidget* parent, const ui_app_settings& setting
     : async_dialog(buttons::ok_cancel_apply, parent),
       tabs_(new QTabWidget),
       actions_editor_(new actions_edit_widget(list.actions())),
-      font_selector_(new font_select_widget(
-          settings.font, QFontDatabase::systemFont(QFontDatabase::GeneralFont))),
+      font_selector_(new font_select_widget(settings.font,
+                                            QFontDatabase::systemFont(QFontDatabase::GeneralFont))),
       action_list_(list) {
   set_title(QObject::tr("Settings"));
   auto* body = new QWidget;

@@ -57,7 +57,8 @@ class settings_dialog_test : public ::testing::Test {
   }
   // A drop in the list editor: the first entry moves to the end.
   void reorder() {
-    ASSERT_TRUE(dialog->actions_editor()->list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
+    ASSERT_TRUE(
+        dialog->actions_editor()->list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
   }
 
   varnex::test::virtual_event_loop loop;

@@ -5,7 +5,9 @@
 namespace varnex::ui::desktop {
 
 desktop_settings_dialog::desktop_settings_dialog(QWidget* parent, desktop_application& app)
-    : settings_dialog(parent, app.sett(), app.text_actions()), app_(app), saved_settings_(app.sett()) {
+    : settings_dialog(parent, app.sett(), app.text_actions()),
+      app_(app),
+      saved_settings_(app.sett()) {
   on_changed();
 }
 

@@ -112,12 +112,13 @@ void text_actions_actions::rebuild_actions() {
     const action_type type = a.type();
     const text::doc_access_mode access = text_action_doc_access(a.access_mode());
     const bool chat_context = text_action_uses_chat_context(a.access_mode());
-    QObject::connect(action, &QAction::triggered, action, [this, prompt, type, access, chat_context] {
-      if (type != action_type::insert && !has_selection_) return;
-      ai_text_document* doc = as_text(manager_.selected_loaded_document());
-      if (!doc) return;
-      doc->text_agent().start_action(prompt, type, access, chat_context);
-    });
+    QObject::connect(action, &QAction::triggered, action,
+                     [this, prompt, type, access, chat_context] {
+                       if (type != action_type::insert && !has_selection_) return;
+                       ai_text_document* doc = as_text(manager_.selected_loaded_document());
+                       if (!doc) return;
+                       doc->text_agent().start_action(prompt, type, access, chat_context);
+                     });
     action->setData(static_cast<int>(i));
     if (in_toolbar) {
       toolbar_.push_back(action);
@@ -229,8 +230,8 @@ void text_actions_actions::add_context_menu_actions(QMenu* menu, text::text_agen
   menu->addAction(accept_all_);
   menu->addAction(reject_all_);
   menu->addSeparator();
-  QAction* add = menu->addAction(load_icon(QStringLiteral("action-add")),
-                                 QObject::tr("New Action\u2026"));
+  QAction* add =
+      menu->addAction(load_icon(QStringLiteral("action-add")), QObject::tr("New Action\u2026"));
   QObject::connect(add, &QAction::triggered, menu, [this, menu] {
     menu->close();
     open_new_action_dialog();
@@ -255,7 +256,8 @@ text_action* text_actions_actions::action_at(const QAction* action) const {
 }
 
 bool text_actions_actions::in_list(const text_action* action) const {
-  return std::ranges::any_of(list_.actions(), [action](const auto& a) { return a.get() == action; });
+  return std::ranges::any_of(list_.actions(),
+                             [action](const auto& a) { return a.get() == action; });
 }
 
 void text_actions_actions::show_context_menu_for(QAction* action, const QPoint& global_pos) {
@@ -338,8 +340,7 @@ void text_actions_actions::open_delete_action_dialog(text_action* action) {
 
 void text_actions_actions::open_update_action_dialog(text_action* action,
                                                      const text_action_info& info) {
-  show_dialog(
-      std::make_unique<update_action_dialog>(list_, action, info, dialog_parent()));
+  show_dialog(std::make_unique<update_action_dialog>(list_, action, info, dialog_parent()));
 }
 
 }  // namespace varnex::ui

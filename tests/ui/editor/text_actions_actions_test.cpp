@@ -26,6 +26,7 @@
 #include "ui/editor/text_document_widget.h"
 #include "ui/font_model.h"
 #include "ui/icon_loader.h"
+#include "widget_render.h"
 
 namespace penlark_test {
 namespace {
@@ -52,19 +53,6 @@ QString names_of(const std::vector<QAction*>& actions) {
   return out.join(',');
 }
 
-QWidget* window_titled(const QString& title) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == title) return w;
-  return nullptr;
-}
-
-void render(QWidget* w, const char* name) {
-  const QImage image = w->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  const QByteArray dir = qgetenv("PENLARK_RENDER_DIR");
-  if (!dir.isEmpty()) image.save(QDir(QString::fromUtf8(dir)).filePath(QString::fromLatin1(name)));
-}
-
 // The text-action set over a scripted list and a manager whose selected document the test sets.
 class text_actions_actions_test : public ::testing::Test, public document_fixture {
  public:
@@ -74,8 +62,7 @@ class text_actions_actions_test : public ::testing::Test, public document_fixtur
   varnex::test::scripted_text_action_list actions{loop.queue};
   varnex::ui::text_actions_actions set{manager, actions};
   int rebuilds = 0;
-  boost::signals2::scoped_connection counted =
-      set.actions_rebuilt.connect([this] { ++rebuilds; });
+  boost::signals2::scoped_connection counted = set.actions_rebuilt.connect([this] { ++rebuilds; });
 
   void TearDown() override {
     manager.select(nullptr);
@@ -93,7 +80,8 @@ class text_actions_actions_test : public ::testing::Test, public document_fixtur
 };
 
 TEST_F(text_actions_actions_test, an_empty_list_gives_the_fixed_entries_in_both_lists) {
-  const QString fixed = QStringLiteral("|,Accept All,Reject All,|,New Action\u2026,Edit Actions\u2026");
+  const QString fixed =
+      QStringLiteral("|,Accept All,Reject All,|,New Action\u2026,Edit Actions\u2026");
   EXPECT_EQ(names_of(set.menu_actions()), fixed);
   EXPECT_EQ(names_of(set.toolbar_actions()), fixed);
   EXPECT_FALSE(set.accept_all_action()->isEnabled());
@@ -110,8 +98,9 @@ TEST_F(text_actions_actions_test, the_list_makes_the_menu_and_the_toolbar_on_eve
     bool in_toolbar;
   };
   const std::vector<row> table = {
-      {true, true, u"Ctrl+G", true},  {true, true, u"", true},     {true, false, u"Ctrl+J", false},
-      {true, false, u"", false},      {false, true, u"Ctrl+K", false}, {false, true, u"", false},
+      {true, true, u"Ctrl+G", true},    {true, true, u"", true},
+      {true, false, u"Ctrl+J", false},  {true, false, u"", false},
+      {false, true, u"Ctrl+K", false},  {false, true, u"", false},
       {false, false, u"Ctrl+L", false}, {false, false, u"", false},
   };
   std::vector<text_action_info> infos;
@@ -136,7 +125,12 @@ TEST_F(text_actions_actions_test, the_list_makes_the_menu_and_the_toolbar_on_eve
     EXPECT_EQ(a->data().toInt(), int(i));
     if (table[i].in_toolbar) toolbar << a->text();
   }
-  toolbar << "|" << "Accept All" << "Reject All" << "|" << "New Action\u2026" << "Edit Actions\u2026";
+  toolbar << "|"
+          << "Accept All"
+          << "Reject All"
+          << "|"
+          << "New Action\u2026"
+          << "Edit Actions\u2026";
   EXPECT_EQ(names_of(set.toolbar_actions()), toolbar.join(','));
 
   // Menus and toolbars filled from the set lose the old entries with each rebuild and take
@@ -162,7 +156,7 @@ TEST_F(text_actions_actions_test, the_list_makes_the_menu_and_the_toolbar_on_eve
   }
   window.show();
   varnex::test::process_pending_events();
-  render(&window, "text-actions-toolbar.png");
+  varnex::test::render_to_png(&window, "text-actions-toolbar.png");
 
   infos.erase(infos.begin());
   infos[0].display_in_toolbar = false;
@@ -184,14 +178,21 @@ TEST_F(text_actions_actions_test, the_run_rule_by_type_selection_and_document) {
     bool runs;
   };
   const std::vector<row> table = {
-      {action_type::rewrite, false, true, false},     {action_type::rewrite, true, true, true},
-      {action_type::insert, false, true, true},       {action_type::insert, true, true, true},
-      {action_type::insert_after, false, true, false}, {action_type::insert_after, true, true, true},
-      {action_type::rewrite, false, false, false},    {action_type::insert, false, false, false},
+      {action_type::rewrite, false, true, false},
+      {action_type::rewrite, true, true, true},
+      {action_type::insert, false, true, true},
+      {action_type::insert, true, true, true},
+      {action_type::insert_after, false, true, false},
+      {action_type::insert_after, true, true, true},
+      {action_type::rewrite, false, false, false},
+      {action_type::insert, false, false, false},
   };
-  replace({action(u"Rewrite", true, true, u""), action(u"Insert", true, true, u"", action_type::insert),
+  replace({action(u"Rewrite", true, true, u""),
+           action(u"Insert", true, true, u"", action_type::insert),
            action(u"After", true, true, u"", action_type::insert_after)});
-  const auto index_of = [](action_type t) { return t == action_type::rewrite ? 0 : t == action_type::insert ? 1 : 2; };
+  const auto index_of = [](action_type t) {
+    return t == action_type::rewrite ? 0 : t == action_type::insert ? 1 : 2;
+  };
   for (const row& r : table) {
     SCOPED_TRACE(testing::Message() << int(r.type) << r.selection << r.document);
     auto doc = make_document(u"hello world");
@@ -214,8 +215,10 @@ TEST_F(text_actions_actions_test, the_run_rule_by_type_selection_and_document) {
   }
 }
 
-TEST_F(text_actions_actions_test, selecting_text_enables_an_entry_and_an_insert_goes_in_at_the_caret) {
-  replace({action(u"Fix", true, true, u"Ctrl+G"), action(u"Add", true, true, u"", action_type::insert),
+TEST_F(text_actions_actions_test,
+       selecting_text_enables_an_entry_and_an_insert_goes_in_at_the_caret) {
+  replace({action(u"Fix", true, true, u"Ctrl+G"),
+           action(u"Add", true, true, u"", action_type::insert),
            action(u"Plain", false, true, u"")});
   auto doc = make_document(u"hello world");
   manager.select(doc.get());
@@ -293,14 +296,16 @@ TEST_F(text_actions_actions_test, context_rows_run_edit_and_delete_and_the_fixed
   EXPECT_NE(all[all.size() - 2], set.new_action_action());
   EXPECT_EQ(all[all.size() - 2]->parent(), menu);
   varnex::test::process_pending_events();
-  render(menu, "text-actions-context-menu.png");
+  varnex::test::render_to_png(menu, "text-actions-context-menu.png");
 
   rows[0]->edit_requested();
   QWidget* edit = nullptr;
-  ASSERT_TRUE(varnex::test::process_events_until([&] { return (edit = window_titled("Edit action")); }));
+  ASSERT_TRUE(varnex::test::process_events_until(
+      [&] { return (edit = varnex::test::visible_window_titled("Edit action")); }));
   EXPECT_FALSE(menu->isVisible());
   edit->close();
-  ASSERT_TRUE(varnex::test::process_events_until([] { return !window_titled("Edit action"); }));
+  ASSERT_TRUE(varnex::test::process_events_until(
+      [] { return !varnex::test::visible_window_titled("Edit action"); }));
 
   widget->show_context_menu(QPoint(20, 20));
   menu = widget->view()->findChild<varnex::ui::text_document_context_menu*>();
@@ -313,14 +318,16 @@ TEST_F(text_actions_actions_test, context_rows_run_edit_and_delete_and_the_fixed
   ASSERT_EQ(rows.size(), 2u);
   rows[0]->delete_requested();
   QWidget* remove = nullptr;
-  ASSERT_TRUE(varnex::test::process_events_until([&] { return (remove = window_titled("Delete action")); }));
+  ASSERT_TRUE(varnex::test::process_events_until(
+      [&] { return (remove = varnex::test::visible_window_titled("Delete action")); }));
   // The name from the service is shown as it is, never as markup.
   bool plain_name = false;
   for (QLabel* l : remove->findChildren<QLabel*>())
     plain_name |= l->text().contains("Fix <b>it</b>") && l->textFormat() == Qt::PlainText;
   EXPECT_TRUE(plain_name);
   remove->close();
-  ASSERT_TRUE(varnex::test::process_events_until([] { return !window_titled("Delete action"); }));
+  ASSERT_TRUE(varnex::test::process_events_until(
+      [] { return !varnex::test::visible_window_titled("Delete action"); }));
   manager.select(nullptr);
 }
 
@@ -340,16 +347,18 @@ TEST_F(text_actions_actions_test, the_toolbar_entry_menu_hides_an_action_through
     ASSERT_NE(popup, nullptr);
     for (QAction* a : popup->actions())
       entries << a->text();
-    render(popup, "text-actions-entry-menu.png");
+    varnex::test::render_to_png(popup, "text-actions-entry-menu.png");
     QTest::mouseClick(popup, Qt::LeftButton, {},
                       popup->actionGeometry(popup->actions()[2]).center());
   });
   set.show_context_menu_for(set.toolbar_actions()[0], QPoint(100, 100));
   EXPECT_EQ(entries.join(','), "Edit Action\u2026,Delete Action,Hide Action");
-  ASSERT_TRUE(varnex::test::process_events_until([] { return window_titled("Update action"); }));
+  ASSERT_TRUE(varnex::test::process_events_until(
+      [] { return varnex::test::visible_window_titled("Update action"); }));
   loop.run_pending();
   EXPECT_EQ(actions.saves, saves + 1);
-  ASSERT_TRUE(varnex::test::process_events_until([] { return !window_titled("Update action"); }));
+  ASSERT_TRUE(varnex::test::process_events_until(
+      [] { return !varnex::test::visible_window_titled("Update action"); }));
   EXPECT_EQ(names_of(set.toolbar_actions()),
             "Add,|,Accept All,Reject All,|,New Action\u2026,Edit Actions\u2026");
   EXPECT_EQ(set.menu_actions()[0]->text(), "Fix");

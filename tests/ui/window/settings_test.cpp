@@ -15,24 +15,14 @@
 #include "ui/editor/text_document_widget.h"
 #include "ui/font_model.h"
 #include "ui/font_select_widget.h"
+#include "widget_render.h"
 #include "window_fixture.h"
 
 namespace varnex::test {
 namespace {
 
-ui::desktop::main_window& window() { return *app().window(); }
-
-QWidget* window_titled(const QString& title) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == title) return w;
-  return nullptr;
-}
-
-void render(QWidget* w, const char* name) {
-  const QImage image = w->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  const QByteArray dir = qgetenv("PENLARK_RENDER_DIR");
-  if (!dir.isEmpty()) image.save(QDir(QString::fromUtf8(dir)).filePath(QString::fromLatin1(name)));
+ui::desktop::main_window& window() {
+  return *app().window();
 }
 
 QMenu* submenu(QMenu* menu, const QString& title) {
@@ -72,7 +62,7 @@ TEST_F(window_test, text_actions_menu_and_toolbar_hold_the_set_of_the_signed_in_
     }
   window().text_actions_toolbar()->show();
   process_pending_events();
-  render(window().text_actions_toolbar(), "window-text-actions-toolbar.png");
+  render_to_png(window().text_actions_toolbar(), "window-text-actions-toolbar.png");
 }
 
 TEST_F(window_test, settings_opens_from_tools_with_the_actions_and_editor_tabs) {
@@ -80,7 +70,7 @@ TEST_F(window_test, settings_opens_from_tools_with_the_actions_and_editor_tabs) 
   ASSERT_EQ(tools->title(), "Tools");
   tools->actions()[0]->trigger();
   QWidget* shown = nullptr;
-  ASSERT_TRUE(process_events_until([&] { return (shown = window_titled("Settings")); }));
+  ASSERT_TRUE(process_events_until([&] { return (shown = visible_window_titled("Settings")); }));
   auto* tabs = shown->findChild<QTabWidget*>();
   ASSERT_NE(tabs, nullptr);
   ASSERT_EQ(tabs->count(), 2);
@@ -88,15 +78,16 @@ TEST_F(window_test, settings_opens_from_tools_with_the_actions_and_editor_tabs) 
   EXPECT_EQ(tabs->tabText(1), "Editor");
   EXPECT_FALSE(shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply)->isEnabled());
   process_pending_events();
-  render(shown, "settings-actions.png");
+  render_to_png(shown, "settings-actions.png");
   tabs->setCurrentIndex(1);
   process_pending_events();
-  render(shown, "settings-editor.png");
+  render_to_png(shown, "settings-editor.png");
   shown->close();
-  ASSERT_TRUE(process_events_until([] { return !window_titled("Settings"); }));
+  ASSERT_TRUE(process_events_until([] { return !visible_window_titled("Settings"); }));
 }
 
-TEST_F(window_test, settings_apply_follows_the_font_and_the_actions_and_the_font_reaches_every_editor) {
+TEST_F(window_test,
+       settings_apply_follows_the_font_and_the_actions_and_the_font_reaches_every_editor) {
   app().new_document();
   ASSERT_TRUE(process_events_until([] { return manager().documents().size() == 2; }));
   ASSERT_TRUE(process_events_until([] { return editors().size() == 2; }));
