@@ -23,7 +23,7 @@
 #include "ui/editor/default_action_infos.h"
 #include "ui/editor/document_edit_actions.h"
 #include "ui/editor/loadable_document_widget.h"
-#include "ui/editor/text_actions_actions_stand_in.h"
+#include "ui/editor/text_actions_actions.h"
 #include "ui/editor/text_document_widget.h"
 #include "ui/font_model.h"
 #include "ui/qt_document_manager_ui.h"
@@ -213,7 +213,7 @@ void ui_application::complete_start() {
   selected_chat_ = std::make_unique<selected_ai_chat>(*doc_manager());
   font_model_ = std::make_unique<font_model>(sett().font);
   edit_actions_ = std::make_unique<document_edit_actions>(*doc_manager());
-  text_actions_ = std::make_unique<text_actions_actions_stand_in>(*doc_manager(), text_actions());
+  text_actions_ = std::make_unique<text_actions_actions>(*doc_manager(), text_actions());
 }
 
 void ui_application::clear_session() {

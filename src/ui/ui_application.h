@@ -20,7 +20,7 @@ namespace varnex::ui {
 
 class font_model;
 class qt_document_manager_ui;
-class text_actions_actions_stand_in;
+class text_actions_actions;
 class selected_ai_chat;
 class cloud_document_list_model;
 class document_edit_actions;
@@ -73,7 +73,7 @@ class ui_application : public application, public QApplication {
   cloud_document_list_model* document_list_model() const { return document_list_model_.get(); }
   // The chat of the selected document (while a user is signed in).
   selected_ai_chat* selected_chat() const { return selected_chat_.get(); }
-  text_actions_actions_stand_in* text_action_actions() const { return text_actions_.get(); }
+  text_actions_actions* text_action_actions() const { return text_actions_.get(); }
   document_edit_actions* edit_actions() const { return edit_actions_.get(); }
   const QIcon& app_icon() const { return app_icon_; }
   const QIcon& app_icon_blue() const { return app_icon_blue_; }
@@ -111,7 +111,7 @@ class ui_application : public application, public QApplication {
   std::unique_ptr<net::cloud_client> cloud_client_;
   std::unique_ptr<varnex::acc::credential_store> credentials_;
   std::unique_ptr<document_edit_actions> edit_actions_;
-  std::unique_ptr<text_actions_actions_stand_in> text_actions_;
+  std::unique_ptr<text_actions_actions> text_actions_;
   std::unique_ptr<cloud_document_list_model> document_list_model_;
   std::unique_ptr<selected_ai_chat> selected_chat_;
   boost::signals2::scoped_connection rename_failed_;

@@ -32,7 +32,7 @@
 #include "text/text_document.h"
 #include "ui/editor/document_edit_actions.h"
 #include "ui/editor/find_panel_widget.h"
-#include "ui/editor/text_action_menu_source_stand_in.h"
+#include "ui/editor/text_actions_actions.h"
 #include "ui/editor/text_document_widget.h"
 #include "ui/font_model.h"
 #include "virtual_event_queue.h"
@@ -138,7 +138,7 @@ void BM_type_query(benchmark::State& state) {
   no_documents manager(list, ui);
   ui::document_edit_actions edit_actions(manager);
   empty_action_list actions;
-  ui::text_action_menu_source_stand_in text_actions(actions);
+  ui::text_actions_actions text_actions(manager, actions);
   ui::font_model font(QFont("DejaVu Sans Mono", 11));
   auto doc = make_document(loop, std::size_t(state.range(0)));
 

@@ -19,11 +19,11 @@
 #include "ui/acc/account_dialog.h"
 #include "ui/chat/selected_chat_widget.h"
 #include "ui/desktop/desktop_application.h"
-#include "ui/desktop/settings_dialog_stand_in.h"
+#include "ui/desktop/desktop_settings_dialog.h"
 #include "ui/editor/cloud_documents_dock_widget.h"
 #include "ui/editor/document_edit_actions.h"
 #include "ui/editor/document_list_widget.h"
-#include "ui/editor/text_actions_actions_stand_in.h"
+#include "ui/editor/text_actions_actions.h"
 #include "ui/icon_loader.h"
 #include "ui/main_status_bar.h"
 #include "ui/progress_dialog.h"
@@ -82,7 +82,7 @@ main_window::main_window(desktop_application& app) : docks_main_window(nullptr),
   status_bar_ = new main_status_bar(manager, app_, this);
   setStatusBar(status_bar_);
 
-  if (text_actions_actions_stand_in* actions = app_.text_action_actions()) {
+  if (text_actions_actions* actions = app_.text_action_actions()) {
     actions_rebuilt_ = actions->actions_rebuilt.connect([this] {
       add_text_actions_to_edit_menu();
       add_text_actions_to_toolbar();
@@ -164,19 +164,19 @@ void main_window::create_text_actions_toolbar() {
   text_actions_toolbar_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(text_actions_toolbar_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) {
-            if (text_actions_actions_stand_in* actions = app_.text_action_actions())
+            if (text_actions_actions* actions = app_.text_action_actions())
               actions->show_context_menu_for(text_actions_toolbar_->actionAt(pos),
                                              text_actions_toolbar_->mapToGlobal(pos));
           });
 }
 
 void main_window::add_text_actions_to_edit_menu() {
-  if (text_actions_actions_stand_in* actions = app_.text_action_actions())
+  if (text_actions_actions* actions = app_.text_action_actions())
     actions->add_main_menu_actions(text_actions_menu_);
 }
 
 void main_window::add_text_actions_to_toolbar() {
-  if (text_actions_actions_stand_in* actions = app_.text_action_actions())
+  if (text_actions_actions* actions = app_.text_action_actions())
     actions->add_toolbar_actions(text_actions_toolbar_);
 }
 
@@ -225,7 +225,7 @@ void main_window::create_main_menu() {
 
   QMenu* tools = bar->addMenu(tr("Tools"));
   tools->addAction(tr("Settings..."), this, [this] {
-    show_owned_dialog(settings_dialog_, std::make_unique<settings_dialog_stand_in>(this, app_));
+    show_owned_dialog(settings_dialog_, std::make_unique<desktop_settings_dialog>(this, app_));
   });
 
   QMenu* account = bar->addMenu(tr("Account"));

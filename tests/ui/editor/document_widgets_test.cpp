@@ -26,7 +26,7 @@
 #include "ui/editor/document_edit_actions.h"
 #include "ui/editor/find_panel_widget.h"
 #include "ui/editor/loadable_document_widget.h"
-#include "ui/editor/text_action_menu_source_stand_in.h"
+#include "ui/editor/text_actions_actions.h"
 #include "ui/editor/text_action_menu_widget.h"
 #include "ui/editor/text_document_context_menu.h"
 #include "ui/editor/text_document_view.h"
@@ -62,7 +62,7 @@ class document_widgets_test : public ::testing::Test, public document_fixture {
   test_document_manager manager{list, ui};
   varnex::ui::document_edit_actions edit_actions{manager};
   varnex::test::scripted_text_action_list actions{loop.queue};
-  varnex::ui::text_action_menu_source_stand_in text_actions{actions};
+  varnex::ui::text_actions_actions text_actions{manager, actions};
   varnex::ui::font_model font{QFont("DejaVu Sans Mono", 13)};
   std::unique_ptr<test_text_document> doc = make_document(u"hello world\nsecond line");
   QWidget window;
@@ -308,7 +308,8 @@ TEST_F(document_widgets_test, the_context_menu_holds_the_edit_actions_then_one_r
     if (auto* w = qobject_cast<QWidgetAction*>(a))
       rows += dynamic_cast<varnex::ui::text_action_menu_widget*>(w->defaultWidget()) != nullptr;
   }
-  EXPECT_EQ(names.join(","), "Undo,Redo,|,Cut,Copy,Paste,Delete,|,Select All,|,Fix,Add");
+  EXPECT_EQ(names.join(","), "Undo,Redo,|,Cut,Copy,Paste,Delete,|,Select All,|,Fix,Add,|,Accept "
+                             "All,Reject All,|,New Action\u2026,Edit Actions\u2026");
   EXPECT_EQ(rows, 2);
   ASSERT_TRUE(varnex::test::process_events_until([&] { return menu->isVisible(); }));
   EXPECT_EQ(menu->pos(), widget->mapToGlobal(QPoint(200, 150)));
