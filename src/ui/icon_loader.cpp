@@ -1,5 +1,7 @@
 #include "ui/icon_loader.h"
 
+#include "ui/deferred_icon_engine.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,8 +18,9 @@ QString image_path(const QString& name) {
 
 }  // namespace
 
+// The drawings are parsed when first drawn: most icons wait in menus and hidden panels.
 QIcon load_icon(const QString& name) {
-  return QIcon(image_path(name));
+  return deferred_icon([path = image_path(name)] { return QIcon(path); });
 }
 
 QIcon load_icon(const app_icon& icon) {
@@ -51,7 +54,8 @@ void install_icon_theme() {
   // Qt looks at the fallback only behind a named theme: where the platform names none
   // (offscreen, plain X11), ours is the theme itself.
   if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("varnex-theme"));
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/windows-icon/penlark.ico")));
+  QGuiApplication::setWindowIcon(
+      deferred_icon([] { return QIcon(QStringLiteral(":/windows-icon/penlark.ico")); }));
 }
 
 }  // namespace varnex::ui
