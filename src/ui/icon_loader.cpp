@@ -24,19 +24,26 @@ QIcon load_icon(const QString& name) {
 }
 
 QIcon load_icon(const app_icon& icon) {
-  const QByteArray data = QByteArray::fromBase64(QByteArray::fromStdString(icon.base64()));
-  const QByteArray format = QByteArray::fromStdString(icon.format());
-  QIcon result;
-  for (const int size : {16, 24, 32, 48}) {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setScaledSize(QSize(size, size));
-    const QImage image = reader.read();
-    if (!image.isNull()) result.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
-  }
-  return result;
+  return deferred_icon([base64 = icon.base64(), format = icon.format()] {
+    const QByteArray data = QByteArray::fromBase64(QByteArray::fromStdString(base64));
+    QIcon result;
+    for (const int size : {16, 24, 32, 48}) {
+      QBuffer buffer;
+      buffer.setData(data);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer, QByteArray::fromStdString(format));
+      reader.setScaledSize(QSize(size, size));
+      const QImage image = reader.read();
+      if (!image.isNull()) result.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+    }
+    return result;
+  });
+}
+
+QPixmap load_png(const QString& path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
 }
 
 std::optional<app_icon> load_app_icon(const QString& name) {

@@ -1,13 +1,11 @@
 #include "ui/desktop/main_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -20,7 +18,6 @@
 #include "ui/about_dialog.h"
 #include "ui/acc/account_dialog.h"
 #include "ui/chat/selected_chat_widget.h"
-#include "ui/deferred_icon_engine.h"
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/settings_dialog_stand_in.h"
 #include "ui/editor/cloud_documents_dock_widget.h"
@@ -156,8 +153,7 @@ void main_window::create_edit_toolbar() {
   edit_toolbar_ = addToolBar(tr("Edit"));
   edit_toolbar_->setObjectName(QStringLiteral("ui/main_window/edit_toolbar"));
   edit_toolbar_->setIconSize(QSize(24, 24));
-  if (document_edit_actions* actions = app_.edit_actions())
-    actions->add_main_toolbar_actions(edit_toolbar_);
+  if (document_edit_actions* actions = app_.edit_actions()) actions->add_main_toolbar_actions(edit_toolbar_);
 }
 
 void main_window::create_text_actions_toolbar() {
@@ -186,12 +182,7 @@ void main_window::add_text_actions_to_toolbar() {
 
 void main_window::create_main_menu() {
   QMenuBar* bar = menuBar();
-  // Drawn only when the menu opens.
-  const auto icon = [this](QStyle::StandardPixmap pixmap) {
-    return deferred_icon([window = QPointer<QWidget>(this), pixmap] {
-      return (window ? window->style() : QApplication::style())->standardIcon(pixmap);
-    });
-  };
+  const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
 
   QMenu* file = bar->addMenu(tr("File"));
   QAction* new_action =
@@ -219,8 +210,7 @@ void main_window::create_main_menu() {
   exit->setShortcut(QKeySequence::Quit);
 
   edit_menu_ = bar->addMenu(tr("Edit"));
-  if (document_edit_actions* actions = app_.edit_actions())
-    actions->add_main_menu_actions(edit_menu_);
+  if (document_edit_actions* actions = app_.edit_actions()) actions->add_main_menu_actions(edit_menu_);
   edit_menu_->addSeparator();
   text_actions_menu_ = edit_menu_->addMenu(tr("Text Actions"));
   add_text_actions_to_edit_menu();
