@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -86,6 +87,12 @@ ui_application::ui_application(int& argc, char** argv)
   // Opened before the application name is set: the store is named after the executable.
   settings_storage_ = std::make_unique<qt_settings_storage>();
   QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
+  // The wait for the settings store leaves the event loop idle: the font database and the SVG
+  // drawing engine, which the first window needs, are loaded meanwhile.
+  QTimer::singleShot(0, this, [] {
+    QFontMetrics(QApplication::font()).height();
+    QIcon(QStringLiteral(":/images/action-add.svg")).pixmap(16, 16);
+  });
 }
 
 ui_application::~ui_application() {
