@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -81,45 +82,54 @@ std::string bench_dir() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
-run_result yardstick;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
-void measure(benchmark::State& state, const std::vector<std::string>& args, run_result* keep) {
+std::vector<std::string> yardstick_args() {
+  return {bench_dir() + "/penlark_minimal_window"};
+}
+
+std::vector<std::string> penlark_args() {
+  return {PENLARK_BINARY, "--fake-cloud", "--log-level=app:info,off"};
+}
+
+run_result run_fresh(const std::vector<std::string>& args, const std::string& home) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  return run_once(args, home);
+}
+
+// Each iteration starts the yardstick and then the program, so that both see the same load of
+// the machine; the ratios are of the medians.
+void BM_penlark_fake_cloud_start(benchmark::State& state) {
   const std::string home = std::filesystem::temp_directory_path() / "penlark-startup-bench";
-  run_result total;
-  int runs = 0;
+  std::vector<double> seconds, kib, yard_seconds, yard_kib;
   for (auto _ : state) {
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    const run_result r = run_once(args, home);
+    const run_result yard = run_fresh(yardstick_args(), home);
+    const run_result r = run_fresh(penlark_args(), home);
     state.SetIterationTime(r.seconds);
-    total.seconds += r.seconds;
-    total.peak_kib = std::max(total.peak_kib, r.peak_kib);
-    ++runs;
+    seconds.push_back(r.seconds);
+    kib.push_back(r.peak_kib);
+    yard_seconds.push_back(yard.seconds);
+    yard_kib.push_back(yard.peak_kib);
   }
   std::filesystem::remove_all(home);
-  const run_result mean{total.seconds / runs, total.peak_kib};
-  state.counters["peak_kib"] = mean.peak_kib;
-  if (keep) *keep = mean;
-  if (!keep && yardstick.seconds > 0) {
-    state.counters["time_ratio"] = mean.seconds / yardstick.seconds;
-    state.counters["memory_ratio"] = mean.peak_kib / yardstick.peak_kib;
-  }
-}
-
-void BM_minimal_qt_window(benchmark::State& state) {
-  measure(state, {bench_dir() + "/penlark_minimal_window"}, &yardstick);
-}
-
-void BM_penlark_fake_cloud_start(benchmark::State& state) {
-  measure(state, {PENLARK_BINARY, "--fake-cloud", "--log-level=app:info,off"}, nullptr);
+  state.counters["median_ms"] = median(seconds) * 1000;
+  state.counters["yardstick_median_ms"] = median(yard_seconds) * 1000;
+  state.counters["peak_kib"] = median(kib);
+  state.counters["yardstick_peak_kib"] = median(yard_kib);
+  state.counters["time_ratio"] = median(seconds) / median(yard_seconds);
+  state.counters["memory_ratio"] = median(kib) / median(yard_kib);
 }
 
 }  // namespace
 
-BENCHMARK(BM_minimal_qt_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_penlark_fake_cloud_start)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(15);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/product.h"
+#include "ui/icon_loader.h"
 #include "ui/ui_theme.h"
 
 namespace varnex::ui {
@@ -40,7 +41,7 @@ about_dialog::about_dialog(QWidget* parent) : dialog(buttons::ok, parent, true) 
   top->setSpacing(20);
   layout->addLayout(top, 0);
   auto* icon = new QLabel;
-  icon->setPixmap(QPixmap(QStringLiteral(":/images/icon-colored.png"))
+  icon->setPixmap(load_png(QStringLiteral(":/images/icon-colored.png"))
                       .scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   top->addWidget(icon, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;

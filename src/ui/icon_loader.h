@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <optional>
 
@@ -18,6 +19,10 @@ QIcon load_icon(const app_icon& icon);
 
 // The embedded SVG ":/images/<name>.svg" as an icon value; empty when there is no such file.
 std::optional<app_icon> load_app_icon(const QString& name);
+
+// An embedded PNG image, read by Qt's own PNG reader: probing the format would load every image
+// plugin. A null pixmap when it cannot be read.
+QPixmap load_png(const QString& path);
 
 // The icon theme that gives Qt's own widgets their edit icons, and the window icon of every
 // window. The desktop application calls it once after the application object exists.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "ui/acc/qt_oauth_browser.h"
 #include "ui/acc/qt_oauth_client.h"
 #include "ui/chat/selected_ai_chat.h"
+#include "ui/deferred_icon_engine.h"
 #include "ui/editor/cloud_document_list_model.h"
 #include "ui/editor/default_action_infos.h"
 #include "ui/editor/document_edit_actions.h"
@@ -39,9 +41,13 @@ QString qstr(const wstring& text) {
   return QString::fromStdU16String(text);
 }
 
-void add_icon_sizes(QIcon& icon, const QString& prefix) {
-  for (const char* size : {"16", "22", "24", "32", "48"})
-    icon.addFile(prefix + QLatin1String(size) + QStringLiteral(".png"));
+QIcon icon_sizes(const QString& prefix) {
+  return deferred_icon([prefix] {
+    QIcon icon;
+    for (const char* size : {"16", "22", "24", "32", "48"})
+      icon.addFile(prefix + QLatin1String(size) + QStringLiteral(".png"));
+    return icon;
+  });
 }
 
 // Qt's network manager wants the application object, which the core is built before: the
@@ -76,11 +82,17 @@ ui_application::ui_application(int& argc, char** argv)
       QApplication(argc, argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("Quorlan Labs"));
   QCoreApplication::setOrganizationDomain(QStringLiteral("penlark.example"));
-  add_icon_sizes(app_icon_, QStringLiteral(":/images/icon-colored-"));
-  add_icon_sizes(app_icon_blue_, QStringLiteral(":/images/app-icon-blue-"));
+  app_icon_ = icon_sizes(QStringLiteral(":/images/icon-colored-"));
+  app_icon_blue_ = icon_sizes(QStringLiteral(":/images/app-icon-blue-"));
   // Opened before the application name is set: the store is named after the executable.
   settings_storage_ = std::make_unique<qt_settings_storage>();
   QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
+  // The wait for the settings store leaves the event loop idle: the font database and the SVG
+  // drawing engine, which the first window needs, are loaded meanwhile.
+  QTimer::singleShot(0, this, [] {
+    QFontMetrics(QApplication::font()).height();
+    QIcon(QStringLiteral(":/images/action-add.svg")).pixmap(16, 16);
+  });
 }
 
 ui_application::~ui_application() {
@@ -145,7 +157,8 @@ void ui_application::start() {
     cloud_client_ = std::make_unique<net::fake_cloud_client>(*this);
   else
     cloud_client_ = std::make_unique<net::http_cloud_client>(*this);
-  credentials_ = varnex::acc::make_credential_store(config().fake_cloud(), *settings_storage_, *this);
+  credentials_ =
+      varnex::acc::make_credential_store(config().fake_cloud(), *settings_storage_, *this);
   application::start();
 }
 

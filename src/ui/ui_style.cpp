@@ -1,10 +1,14 @@
 #include "ui/ui_style.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
+
+#include "ui/deferred_icon_engine.h"
 
 namespace varnex::ui {
 
@@ -96,6 +100,18 @@ void draw_progress_contents(const QStyleOptionProgressBar& bar, QPainter* painte
 }  // namespace
 
 ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
+
+QIcon ui_style::standardIcon(StandardPixmap pixmap, const QStyleOption* option,
+                             const QWidget* widget) const {
+  // An option is the caller's and lives no longer than the call.
+  if (option) return QProxyStyle::standardIcon(pixmap, option, widget);
+  return deferred_icon(
+      [style = QPointer<const QStyle>(this), widget = QPointer<const QWidget>(widget), pixmap] {
+        if (!style) return QApplication::style()->standardIcon(pixmap);
+        return static_cast<const ui_style*>(style.data())
+            ->QProxyStyle::standardIcon(pixmap, nullptr, widget.data());
+      });
+}
 
 void ui_style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                            const QWidget* widget) const {

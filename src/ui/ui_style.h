@@ -24,6 +24,10 @@ class ui_style : public QProxyStyle {
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                 const QWidget* widget = nullptr,
                 QStyleHintReturn* return_data = nullptr) const override;
+  // Read when first drawn: Qt's widgets ask for their title bar, extension and close icons as
+  // they are made, and the base style reads every size of each at once.
+  QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace varnex::ui

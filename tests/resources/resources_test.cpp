@@ -102,6 +102,7 @@ TEST(Resources, WindowIconHoldsSevenSizesAndIsStoredCompressed) {
 
 TEST(Resources, ApplicationImagesHaveTheirSizes) {
   EXPECT_EQ(QImage(":/images/icon-colored.png").size(), QSize(700, 700));
+  EXPECT_EQ(QImage(":/images/icon-colored-128.png").size(), QSize(128, 128));
   for (const int side : {16, 22, 24, 32, 48}) {
     SCOPED_TRACE(side);
     const QImage colored(QString(":/images/icon-colored-%1.png").arg(side));

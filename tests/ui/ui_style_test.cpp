@@ -10,6 +10,7 @@
 #include <QStyleOption>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -274,6 +275,35 @@ TEST(UiStyle, ScrollBarsLieOverTheContent) {
     SCOPED_TRACE(p.x());
     EXPECT_EQ(image.pixelColor(p), content_colour);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The standard icons, read when first drawn, draw as the base style's, also after the style is
+// gone.
+TEST(UiStyle, StandardIconsDrawAsTheBaseStyles) {
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  auto style = make_style();
+  const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_TitleBarCloseButton,
+                                            QStyle::SP_DialogSaveButton, QStyle::SP_FileIcon,
+                                            QStyle::SP_ToolBarHorizontalExtensionButton};
+  std::vector<QIcon> icons;
+  for (const auto pixmap : pixmaps) {
+    SCOPED_TRACE(pixmap);
+    const QIcon icon = style->standardIcon(pixmap);
+    const QIcon base = fusion->standardIcon(pixmap);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), base.availableSizes());
+    EXPECT_EQ(icon.pixmap(16, 16).toImage(), base.pixmap(16, 16).toImage());
+    icons.push_back(style->standardIcon(pixmap));
+  }
+  style.reset();
+  for (std::size_t i = 0; i < icons.size(); ++i)
+    EXPECT_EQ(icons[i].pixmap(24, 24).toImage(),
+              fusion->standardIcon(pixmaps[i]).pixmap(24, 24).toImage())
+        << i;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Build tool: renders the application icon set from the one SVG drawing of the application icon.
 // Usage: penlark_app_icon_tool <app-icon.svg> <output folder>
-// Writes icon-colored.png (700 px), icon-colored-<n>.png and app-icon-blue-<n>.png for n in
-// 16, 22, 24, 32, 48, and penlark.ico holding 16, 24, 32, 48, 64, 128 and 256 px.
+// Writes icon-colored.png (700 px), icon-colored-128.png (the sign-in window's),
+// icon-colored-<n>.png and app-icon-blue-<n>.png for n in 16, 22, 24, 32, 48, and penlark.ico
+// holding 16, 24, 32, 48, 64, 128 and 256 px.
 
 #include <QBuffer>
 #include <QDir>
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   if (!QDir().mkpath(out.path())) return 1;
 
   bool ok = save_png(render(svg, 700), out.filePath("icon-colored.png"));
+  ok = save_png(render(svg, 128), out.filePath("icon-colored-128.png")) && ok;
   for (const int size : {16, 22, 24, 32, 48}) {
     const QImage image = render(svg, size);
     ok = save_png(image, out.filePath(QString("icon-colored-%1.png").arg(size))) && ok;

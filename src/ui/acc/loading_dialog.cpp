@@ -7,6 +7,7 @@
 
 #include "core/product.h"
 #include "ui/acc/escape_guard.h"
+#include "ui/icon_loader.h"
 #include "ui/ui_theme.h"
 
 namespace varnex::ui::acc {
@@ -19,8 +20,8 @@ loading_dialog::loading_dialog(QWidget* parent) : dialog(buttons::none, parent, 
 
   auto* icon = new QLabel;
   icon->setAlignment(Qt::AlignHCenter);
-  icon->setPixmap(QPixmap(":/images/icon-colored.png")
-                      .scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  // Drawn at its size by the build: the window opens at every start, before the main window.
+  icon->setPixmap(load_png(QStringLiteral(":/images/icon-colored-128.png")));
   layout->addWidget(icon);
   layout->addSpacing(20);
 
