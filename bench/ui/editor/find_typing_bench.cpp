@@ -7,11 +7,12 @@
 // highlight); "worst_key_ms" is the slowest keystroke of the run, "median_key_ms" the median and
 // "key_ms" the mean.
 //
-// Measured (Release, 15 cores shared with other builds): with 999 matches median 0.6-0.8 ms,
-// worst 29-40 ms; with 100,000 matches median 9-14 ms, worst 46-51 ms. The worst keystroke is
-// always the first, whose one-character query scans the whole text; each later one only tries
-// the longer query at the previous matches. Scanning the whole text on every keystroke, the
-// same runs gave medians of 33-59 and 38-43 ms and worsts of 48-60 and 67-72 ms.
+// Measured (Release, 15 cores shared with other builds, load average 9 to 20): with 999
+// matches median 0.5-1.2 ms, worst 26-42 ms; with 100,000 matches median 9-14 ms, worst 35-56
+// ms, over the budget only under the heaviest load. The worst keystroke is always the first,
+// whose one-character query scans the whole text; each later one only tries the longer query
+// at the previous matches. Scanning the whole text on every keystroke, the same machine gave
+// medians of 33-59 and 38-43 ms and worsts of 48-60 and 67-72 ms.
 // Yardstick in the same run, not a budget: the document's own search for the same five
 // prefixes with no widget at all (BM_find_prefixes_no_widget), the part that the panel and the
 // view do not add.
