@@ -38,7 +38,12 @@ class text_search {
   const find_result_list& results() const { return results_; }
   bool active() const { return !text_.empty() && options_.case_mode <= 2; }
 
+  // A query that only extends the previous one (typing into a find field) narrows the previous
+  // matches instead of scanning the whole text again, where that gives the same matches.
   void set(const data_type& data, string_type text, find_options options) {
+    const bool was_active = active();
+    const string_type old_folded = std::move(folded_);
+    const find_options old_options = options_;
     text_ = std::move(text);
     options_ = options;
     fold_ = options_.case_mode == 2;
@@ -47,7 +52,20 @@ class text_search {
     folded_ = text_;
     for (auto& c : folded_)
       c = fold(c);
-    rescan(data);
+    choose_first_forms();
+    // The same search again (find next, find previous): edits have kept the matches current.
+    if (was_active && old_options == options_ && folded_ == old_folded) return;
+    // Every occurrence of the new text is one of the old text at the same start. The old
+    // matches hold every occurrence only when occurrences cannot overlap, that is when no
+    // proper non-empty prefix of the old text is also its suffix; whole-word matching drops
+    // occurrences, so it always scans.
+    if (was_active && old_options == options_ && !options_.whole_word &&
+        folded_.size() >= old_folded.size() &&
+        std::basic_string_view<Char>(folded_).starts_with(old_folded) && !has_border(old_folded)) {
+      narrow(data);
+    } else {
+      rescan(data);
+    }
   }
 
   // Scans the whole text again.
@@ -99,6 +117,85 @@ class text_search {
     return c < ascii_lower_.size() ? ascii_lower_[c] : impl::to_lower(c);
   }
 
+  static bool has_border(const string_type& s) {
+    // The prefix function's last entry: the longest proper prefix that is also a suffix.
+    std::vector<std::size_t> border(s.size(), 0);
+    for (std::size_t i = 1; i < s.size(); ++i) {
+      std::size_t k = border[i - 1];
+      while (k > 0 && s[i] != s[k])
+        k = border[k - 1];
+      if (s[i] == s[k]) ++k;
+      border[i] = k;
+    }
+    return !s.empty() && border.back() > 0;
+  }
+
+  // The new matches among the old ones, left to right, none starting inside the one before.
+  void narrow(const data_type& data) {
+    std::vector<range> out;
+    position floor{0, 0};
+    // The old matches lie far apart in memory: fetching the text of a later one while this one
+    // is tried keeps the walk from waiting on each line in turn.
+    constexpr std::size_t ahead = 16;
+    const std::size_t n = results_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + ahead < n) {
+        const position later = results_[i + ahead].start;
+#if defined(__GNUC__)
+        __builtin_prefetch(data.line_view(later.line).data() + later.column);
+#endif
+      }
+      const range r = results_[i];
+      if (r.start < floor) continue;
+      position q;
+      if (match_at(data, r.start, q)) {
+        out.push_back({r.start, q});
+        floor = q;
+      }
+    }
+    results_ = find_result_list(std::move(out));
+  }
+
+  // The characters that fold to the first one of the search, where they are known to be at
+  // most two: always without folding, and with it an ASCII character no other one folds into.
+  void choose_first_forms() {
+    exact_first_ = false;
+    if (folded_.empty()) return;
+    const Char first = folded_.front();
+    first_form_ = {first, first};
+    if (!fold_) {
+      exact_first_ = true;
+    } else if (sizeof(Char) == 2 && first < 0x80 && !impl::folds_into_ascii()[first]) {
+      exact_first_ = true;
+      if (first >= Char('a') && first <= Char('z')) first_form_[1] = Char(first - 0x20);
+    }
+  }
+
+  // The first column at or after c whose character can start a match, or the line's size.
+  std::size_t skip_to_first(std::basic_string_view<Char> chars, std::size_t c) const {
+    const std::size_t n = chars.size();
+    if (!exact_first_) {
+      const Char first = folded_.front();
+      while (c < n && fold(chars[c]) != first)
+        ++c;
+      return c;
+    }
+    const Char a = first_form_[0];
+    const Char b = first_form_[1];
+    const Char* p = chars.data();
+    // Blocks without a candidate are passed with no branch per character.
+    constexpr std::size_t block = 16;
+    for (; c + block <= n; c += block) {
+      bool any = false;
+      for (std::size_t k = 0; k < block; ++k)
+        any |= (p[c + k] == a) | (p[c + k] == b);
+      if (any) break;
+    }
+    while (c < n && p[c] != a && p[c] != b)
+      ++c;
+    return c;
+  }
+
   // Tries a match at p; on success stores its end in q.
   bool match_at(const data_type& data, position p, position& q) const {
     std::uint64_t line = p.line;
@@ -130,13 +227,14 @@ class text_search {
   // in a tight loop.
   void scan_all(const data_type& data, std::vector<range>& out) const {
     const std::uint64_t last_line = data.lines_size() - 1;
+    // Asked once: looking at the last line between two matches would cost the line index its
+    // place, and a search of it for every following line.
+    const position text_end = impl::end_of_text(data);
     const Char first = folded_.front();
     position p{0, 0};
     for (;;) {
       const std::basic_string_view<Char> chars = data.line_view(p.line);
-      std::uint64_t c = p.column;
-      while (c < chars.size() && fold(chars[c]) != first)
-        ++c;
+      const std::uint64_t c = skip_to_first(chars, p.column);
       if (c == chars.size()) {
         if (p.line == last_line) return;
         p.column = c;
@@ -153,7 +251,7 @@ class text_search {
       position q;
       if (match_at(data, p, q)) {
         out.push_back({p, q});
-        if (q == impl::end_of_text(data)) return;
+        if (q == text_end) return;
         p = q;
       } else {
         ++p.column;
@@ -191,6 +289,8 @@ class text_search {
   find_options options_;
   bool fold_ = true;
   std::array<Char, 128> ascii_lower_{};
+  bool exact_first_ = false;
+  std::array<Char, 2> first_form_{};
   find_result_list results_;
 };
 

@@ -245,6 +245,114 @@ TEST(text_search, replace_all_leaves_a_caret_between_matches) {
   EXPECT_EQ(erases, 1u);
 }
 
+// The left-to-right scan written out over the flat text, independent of the engine's skipping.
+results naive_scan(std::u16string_view text, std::u16string_view search,
+                   tmvc::find_options options) {
+  results out;
+  if (search.empty() || options.case_mode > 2) return out;
+  const auto fold = [&](char16_t c) {
+    return options.case_mode == 2 ? tmvc::impl::to_lower(c) : c;
+  };
+  std::vector<position> at(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    at[i + 1] =
+        text[i] == u'\n' ? position{at[i].line + 1, 0} : position{at[i].line, at[i].column + 1};
+  for (std::size_t i = 0; i + search.size() <= text.size();) {
+    bool match = true;
+    for (std::size_t k = 0; match && k < search.size(); ++k)
+      match = fold(text[i + k]) == fold(search[k]);
+    const std::size_t end = i + search.size();
+    if (match && options.whole_word)
+      match = !(i > 0 && tmvc::impl::is_word_char(text[i - 1])) &&
+              !(end < text.size() && tmvc::impl::is_word_char(text[end]));
+    if (match) {
+      out.push_back({at[i], at[end]});
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Changing the query from one to the next gives the matches of a fresh search for the new
+// one: an extension of a query that can overlap itself ("aa" to "aab" over "aaab") finds what
+// the old matches skipped, and one that folds to an extension narrows under the same options.
+TEST(text_search, query_changes_equal_a_fresh_search) {
+  struct row {
+    std::u16string text, before, after;
+    tmvc::find_options options;
+    results expected;
+  };
+  const std::vector<row> rows = {
+      {u"aaab", u"aa", u"aab", {2, 0}, {{{0, 1}, {0, 4}}}},
+      {u"abab ab", u"aba", u"abab", {2, 0}, {{{0, 0}, {0, 4}}}},
+      {u"ababa", u"ab", u"aba", {2, 0}, {{{0, 0}, {0, 3}}}},
+      {u"ZQX zqx", u"Zq", u"zqx", {2, 0}, {{{0, 0}, {0, 3}}, {{0, 4}, {0, 7}}}},
+      {u"ZQX zqx", u"Zq", u"zqx", {1, 0}, {{{0, 4}, {0, 7}}}},
+      {u"cat cats", u"ca", u"cat", {2, 1}, {{{0, 0}, {0, 3}}}},
+      {u"a\nb a\nc", u"a\n", u"a\nc", {2, 0}, {{{1, 2}, {2, 1}}}},
+      {u"\u212A k K", u"k", u"k ", {2, 0}, {{{0, 0}, {0, 2}}, {{0, 2}, {0, 4}}}},
+  };
+  for (const auto& r : rows) {
+    engine e(r.text);
+    e.controller.find(r.before, r.options);
+    EXPECT_EQ(e.controller.find(r.after, r.options), r.expected) << penlark_test::narrow(r.after);
+  }
+}
+
+// Typing, erasing and retyping queries, changing the options and editing the text between
+// them: the matches equal a scan of the whole text after every step.
+TEST(text_search, query_sequences_equal_full_scan) {
+  random_texts random_text;
+  random_text.alphabet = u"aaabbAB \n\n_k\u212A\u00E9\u00C9";
+  std::mt19937& rng = random_text.rng;
+  const std::u16string letters = u"aabAB\nk\u212A\u00E9 ";
+  const std::vector<std::u16string> starts = {u"a",  u"aa", u"aba", u"ab",     u"a\na",
+                                              u"Ab", u"\n", u"k",   u"\u00C9", u"b"};
+  const auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  int narrowed = 0;
+  for (int round = 0; round < 300; ++round) {
+    engine e(random_text(120), round % 2 ? 3 : engine::model_type::default_chunk_lines);
+    std::u16string query = starts[pick(starts.size())];
+    tmvc::find_options options{std::uint32_t(pick(3)), std::uint32_t(pick(4) == 0)};
+    for (int step = 0; step < 25; ++step) {
+      switch (pick(8)) {
+        case 0:
+          if (!query.empty()) query.pop_back();
+          break;
+        case 1:
+          query = starts[pick(starts.size())];
+          break;
+        case 2:
+          options = {std::uint32_t(pick(3)), std::uint32_t(pick(4) == 0)};
+          break;
+        case 3:
+          if (!query.empty()) {
+            char16_t& c = query[pick(query.size())];
+            c = c == u'a' ? u'A' : c == u'A' ? u'a' : c == u'b' ? u'B' : c;
+          }
+          break;
+        case 4:
+          e.controller.insert_chars({0, 0}, std::u16string_view(random_text(5)));
+          break;
+        default:
+          query += letters[pick(letters.size())];
+          ++narrowed;
+          break;
+      }
+      const auto& found = e.controller.find(query, options);
+      ASSERT_EQ(found, e.controller.search().full_scan(e.model))
+          << "query " << penlark_test::narrow(query) << " round " << round << " step " << step;
+      ASSERT_EQ(found, naive_scan(e.text(), query, options))
+          << "query " << penlark_test::narrow(query) << " round " << round << " step " << step;
+    }
+  }
+  EXPECT_GT(narrowed, 2000);
+}
+
 // The gap-buffered match list behaves like a plain vector under any sequence of splices.
 TEST(find_result_list, splices_match_a_vector) {
   std::mt19937 rng(99);

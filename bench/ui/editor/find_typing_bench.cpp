@@ -4,7 +4,15 @@
 //
 // Budget: every keystroke, with the search and the repaint of the highlights it causes, under
 // 50 ms, both with 999 matches (all highlighted) and with 100,000 matches (too many to
-// highlight); "worst_key_ms" is the slowest keystroke of the run, "key_ms" the mean.
+// highlight); "worst_key_ms" is the slowest keystroke of the run, "median_key_ms" the median and
+// "key_ms" the mean.
+//
+// Measured (Release, 15 cores shared with other builds, load average 9 to 20): with 999
+// matches median 0.5-1.2 ms, worst 26-42 ms; with 100,000 matches median 9-14 ms, worst 35-56
+// ms, over the budget only under the heaviest load. The worst keystroke is always the first,
+// whose one-character query scans the whole text; each later one only tries the longer query
+// at the previous matches. Scanning the whole text on every keystroke, the same machine gave
+// medians of 33-59 and 38-43 ms and worsts of 48-60 and 67-72 ms.
 // Yardstick in the same run, not a budget: the document's own search for the same five
 // prefixes with no widget at all (BM_find_prefixes_no_widget), the part that the panel and the
 // view do not add.
@@ -20,6 +28,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/agent_impl.h"
 #include "app/text_action_list.h"
@@ -157,9 +166,7 @@ void BM_type_query(benchmark::State& state) {
   QCoreApplication::processEvents();
   QLineEdit* field = panel->find_field();
 
-  double worst = 0;
-  double total = 0;
-  std::int64_t keys = 0;
+  std::vector<double> times;
   std::size_t found = 0;
   for (auto _ : state) {
     for (QChar c : query) {
@@ -171,9 +178,7 @@ void BM_type_query(benchmark::State& state) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
-      worst = std::max(worst, ms);
-      total += ms;
-      ++keys;
+      times.push_back(ms);
     }
     found = doc->text_doc().find_results().size();
     state.PauseTiming();
@@ -182,8 +187,13 @@ void BM_type_query(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (found != std::size_t(state.range(0))) state.SkipWithError("wrong number of matches");
-  state.counters["key_ms"] = total / double(keys);
-  state.counters["worst_key_ms"] = worst;
+  std::sort(times.begin(), times.end());
+  double total = 0;
+  for (const double t : times)
+    total += t;
+  state.counters["key_ms"] = total / double(times.size());
+  state.counters["median_key_ms"] = times[times.size() / 2];
+  state.counters["worst_key_ms"] = times.back();
   state.counters["matches"] = double(found);
 }
 BENCHMARK(BM_type_query)->Arg(999)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
