@@ -74,6 +74,7 @@ log_has() { grep -Eq "$1" "$log"; }
 wait_log() { poll "${2:-20}" log_has "$1"; }
 # How many lines of the log match the pattern.
 log_count() { grep -Ec "$1" "$log"; }
+log_count_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
 # A status bar text, as the status bar logs it.
 status_line() { printf '\\[ui\\.status\\] \\[debug\\].* %s$' "$1"; }
 # Clicks at a point of a window; without a window manager a click is also what gives the focus.
