@@ -23,6 +23,7 @@ dialog="$(wait_dialog '^Save file as$')"
 check "the save dialog opens" test -n "$dialog"
 save_dialog_path "$notes"
 check "the title names the file" test -n "$(wait_window '^notes\.txt - Penlark$')"
+check "and so does the status bar" wait_log "$(status_line 'Document notes\.txt saved\.')"
 check "the file holds both paragraphs on their lines" holds "$both" "$notes"
 
 step "an edit and Save"
@@ -34,8 +35,8 @@ xdotool type --delay 10 " Now longer."
 check "the title marks the edit" test -n "$(wait_window '^notes\.txt - Penlark \*$')"
 xdotool key ctrl+s
 check "Save keeps the name" test -n "$(wait_window '^notes\.txt - Penlark$')"
+check "the status bar names the file" wait_log "$(status_line 'Saving notes\.txt\.\.\.')"
 check "and writes the edit in place" holds "$longer" "$notes"
-check "the status bar tells of the save" wait_log "$(status_line 'Document .* saved\.')"
 
 step "Save As onto a file that exists"
 menu_pick $file_menu_x 5
