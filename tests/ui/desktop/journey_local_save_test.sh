@@ -7,6 +7,15 @@ printf 'kept as it was\n' >"$other"
 both=$'The first paragraph.\nThe second one.'
 longer=$'The first paragraph.\nThe second one. Now longer.'
 holds() { [ "$(cat "$2")" = "$1" ] && [ "$(wc -l <"$2")" -eq 1 ]; }
+# File > Save As... with the other file's path; sets dialog and box (the question on top).
+save_as_onto_other() {  # what-the-question-check-says
+  menu_pick $file_menu_x 5
+  dialog="$(wait_dialog '^Save file as$')"
+  check "the save dialog opens" test -n "$dialog"
+  save_dialog_path "$other"
+  box="$(wait_other_dialog '^Save file as$' "$dialog")"
+  check "$1" test -n "$box"
+}
 
 start_penlark
 main_window '^Untitled-1 - Penlark$'
@@ -39,12 +48,7 @@ check "the status bar names the file" wait_log "$(status_line 'Saving notes\.txt
 check "and writes the edit in place" holds "$longer" "$notes"
 
 step "Save As onto a file that exists"
-menu_pick $file_menu_x 5
-dialog="$(wait_dialog '^Save file as$')"
-check "the save dialog opens" test -n "$dialog"
-save_dialog_path "$other"
-box="$(wait_other_dialog '^Save file as$' "$dialog")"
-check "it asks before it replaces the file" test -n "$box"
+save_as_onto_other "it asks before it replaces the file"
 xdotool key Escape
 check "No leaves the dialog open" windows_become '^Save file as$' 1
 check "and the file as it was" holds 'kept as it was' "$other"
@@ -55,12 +59,7 @@ check "the document keeps its file" test -n "$(wait_window '^notes\.txt - Penlar
 
 step "Save As onto it again, and Yes"
 click_at "$win" 300 150
-menu_pick $file_menu_x 5
-dialog="$(wait_dialog '^Save file as$')"
-check "the save dialog opens" test -n "$dialog"
-save_dialog_path "$other"
-box="$(wait_other_dialog '^Save file as$' "$dialog")"
-check "it asks again" test -n "$box"
+save_as_onto_other "it asks again"
 xdotool key y
 check "Yes closes the dialog" wait_no_window '^Save file as$'
 check "the title names the new file" test -n "$(wait_window '^other\.txt - Penlark$')"

@@ -35,8 +35,16 @@ poll() {  # seconds command...
 # in "$": xcb appends " — Penlark" to a title that does not already end in the display name.
 title_re() { printf '%s' "${1%\$}( — Penlark)?\$"; }
 # Bounded waits for a shown window by its title; prints its id.
+# (A search fails when a window goes while it looks, as a closing dialog does: it is repeated.)
+find_window() { xdotool search --onlyvisible --name "$(title_re "$1")" 2>/dev/null | head -1; }
 wait_window() {
-  timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$(title_re "$1")" 2>/dev/null | head -1
+  local id=""
+  for _ in $(seq 1 $((${2:-20} * 10))); do
+    id="$(find_window "$1")"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
 }
 no_window() { [ -z "$(xdotool search --onlyvisible --name "$(title_re "$1")" 2>/dev/null)" ]; }
 wait_no_window() { poll "${2:-10}" no_window "$1"; }
@@ -114,10 +122,14 @@ editor_ready() {  # window x y edited-title-regex
 # its exit code, shows the end of its output on failure and ends the test.
 finish() {
   if [ -n "$pid" ] && alive; then
-    [ -z "$win" ] || click_at "$win" 500 300
-    xdotool key ctrl+q
-    if [ -n "$(wait_window '^Unsaved changes$' 3)" ]; then xdotool key Tab space; fi
-    check "the program ends" gone_within
+    # A window just shown may not take the keys yet: a few tries.
+    for _ in 1 2 3; do
+      [ -z "$win" ] || { click_at "$win" 500 300; wait_focus "$win"; }
+      xdotool key ctrl+q
+      if [ -n "$(wait_window '^Unsaved changes$' 3)" ]; then xdotool key Tab space; fi
+      poll 10 eval '! alive' && break
+    done
+    check "the program ends" eval '! alive'
     alive && kill -9 "$pid"
     wait "$pid"
     local code=$?
