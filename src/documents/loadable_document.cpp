@@ -41,4 +41,11 @@ void loadable_document::set_loaded_document(std::unique_ptr<varnex::document> do
   loaded(&d);
 }
 
+wstring shown_name(const document& doc) {
+  if (const auto* placeholder = dynamic_cast<const loadable_document*>(&doc);
+      placeholder && placeholder->document())
+    return placeholder->document()->name();
+  return doc.name();
+}
+
 }  // namespace varnex

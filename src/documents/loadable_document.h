@@ -45,4 +45,8 @@ class loadable_document : public virtual document {
   std::array<boost::signals2::connection, 4> connections_;
 };
 
+// The name the user knows a document by: a loaded placeholder's is its document's own, which a
+// save under a new name changes.
+wstring shown_name(const document& doc);
+
 }  // namespace varnex

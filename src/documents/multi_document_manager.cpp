@@ -177,15 +177,15 @@ void multi_document_manager::record_recent_file(const std::filesystem::path& pat
 
 void multi_document_manager::on_autosave_started(document* doc) {
   if (document_info* record = info(doc)) record->autosaving = true;
-  operation_started(u"Autosaving " + doc->name() + u"...");
+  operation_started(u"Autosaving " + shown_name(*doc) + u"...");
 }
 
 void multi_document_manager::on_autosave_ended(document* doc, const document::save_result& result) {
   document_info* record = info(doc);
   if (!record) return;
   record->autosaving = false;
-  operation_finished(result ? saved_text(doc->name())
-                            : not_saved_text(doc->name(), result.error()));
+  operation_finished(result ? saved_text(shown_name(*doc))
+                            : not_saved_text(shown_name(*doc), result.error()));
   // Taken out first: a waiter may close the document and with it the record.
   std::vector<waiting_action> waiting = std::exchange(record->waiting, {});
   for (const auto& action : waiting)
@@ -225,7 +225,7 @@ void multi_document_manager::do_remove_document(document* doc) {
   std::vector<pending_save> saving = std::move(records_.at(doc).saving);
   // Its autosave will never report: the status bar still needs an end to "Autosaving".
   const bool autosaving = records_.at(doc).autosaving;
-  const wstring name = doc->name();
+  const wstring name = shown_name(*doc);
   records_.erase(doc);
   asking_close_.erase(doc);
   document_removed(doc);
@@ -272,7 +272,7 @@ document::save_callback multi_document_manager::save_finished(document* doc, con
                                                               std::filesystem::path saved_to,
                                                               callback done) {
   return guarded([this, doc, name, saved_to, done](const document::save_result& result) {
-    const wstring now = is_open(doc) ? doc->name() : name;
+    const wstring now = is_open(doc) ? shown_name(*doc) : name;
     if (!result) {
       report_save_failure(now, result.error());
       return call(done, false);
@@ -288,14 +288,14 @@ void multi_document_manager::save(document* doc, callback done) {
   if (!doc || !is_open(doc)) return call(done, false);
   // Its placeholder would answer a success without writing anything.
   if (records_.at(doc).load_has_failed) {
-    const wstring text = u"Document " + doc->name() + u" was not loaded. Nothing was saved.";
+    const wstring text = u"Document " + shown_name(*doc) + u" was not loaded. Nothing was saved.";
     operation_finished(text);
     ui().show_save_error(text);
     return call(done, false);
   }
   if (auto* file = kind_of<file_document>(doc); file && file->path().empty())
     return save_as(doc, std::move(done));
-  const wstring name = doc->name();
+  const wstring name = shown_name(*doc);
   operation_started(saving_text(name));
   doc->save(tracked(doc, save_finished(doc, name, {}, std::move(done)))).release();
 }
@@ -304,7 +304,7 @@ void multi_document_manager::save_as(document* doc, callback done) {
   file_document* file = doc && is_open(doc) ? kind_of<file_document>(doc) : nullptr;
   if (!file) return call(done, false);
   ui().pick_save_as_path(
-      doc->name(), guarded([this, doc, file, done](std::filesystem::path path) {
+      shown_name(*doc), guarded([this, doc, file, done](std::filesystem::path path) {
         // The document may have been closed while the user was choosing.
         if (path.empty() || !is_open(doc) || kind_of<file_document>(doc) != file)
           return call(done, false);
@@ -314,7 +314,7 @@ void multi_document_manager::save_as(document* doc, callback done) {
                                u"\" is open in another tab. Nothing was saved.");
           return call(done, false);
         }
-        const wstring name = doc->name();
+        const wstring name = shown_name(*doc);
         operation_started(saving_text(name));
         file->save_as(path, tracked(doc, save_finished(doc, name, path, done))).release();
       }));
@@ -506,7 +506,7 @@ void multi_document_manager::close_document(document* doc, bool force,
     return after_autosave(doc, [this, doc, force, closed](const document::save_result& result) {
       // Even a forced close keeps edits that the autosave failed to save: the user decides.
       if (force && !result && is_open(doc) && doc->is_modified() && is_cloud_document(doc)) {
-        report_save_failure(doc->name(), result.error());
+        report_save_failure(shown_name(*doc), result.error());
         return ask_after_failed_cloud_save(doc, closed);
       }
       close_document(doc, force, closed);
@@ -520,7 +520,7 @@ void multi_document_manager::close_document(document* doc, bool force,
     if (asking_close_.erase(doc) == 0) return;  // closed meanwhile
     switch (answer) {
       case close_action::save:
-        blocked_operation_started(saving_text(doc->name()));
+        blocked_operation_started(saving_text(shown_name(*doc)));
         save(doc, [this, doc, closed](bool saved) {
           blocked_operation_finished();
           // Looked at again: an edit made while it saved is asked about before it goes.
@@ -538,12 +538,12 @@ void multi_document_manager::close_document(document* doc, bool force,
         break;
     }
   };
-  ui().confirm_close_document(doc->name(), guarded(answered));
+  ui().confirm_close_document(shown_name(*doc), guarded(answered));
 }
 
 // The progress dialog stays up until the document's running autosave has ended.
 void multi_document_manager::after_autosave(document* doc, waiting_action then) {
-  blocked_operation_started(saving_text(doc->name()));
+  blocked_operation_started(saving_text(shown_name(*doc)));
   records_.at(doc).waiting.push_back(
       [this, then = std::move(then)](const document::save_result& result) {
         blocked_operation_finished();
@@ -553,7 +553,7 @@ void multi_document_manager::after_autosave(document* doc, waiting_action then) 
 
 // A failed save is shown and the user decides: the last edits are never dropped silently.
 void multi_document_manager::close_cloud_document(document* doc, const closed_callback& closed) {
-  blocked_operation_started(saving_text(doc->name()));
+  blocked_operation_started(saving_text(shown_name(*doc)));
   const auto finished = [this, doc, closed](const document::save_result& result) {
     blocked_operation_finished();
     // Looked at again: an edit made while it saved, or an autosave that started meanwhile,
@@ -564,7 +564,7 @@ void multi_document_manager::close_cloud_document(document* doc, const closed_ca
       if (closed) closed(true);
       return;
     }
-    report_save_failure(doc->name(), result.error());
+    report_save_failure(shown_name(*doc), result.error());
     ask_after_failed_cloud_save(doc, closed);
   };
   doc->save(tracked(doc, finished)).release();
@@ -596,7 +596,7 @@ void multi_document_manager::ask_after_failed_cloud_save(document* doc,
       closed(false);
     }
   };
-  ui().confirm_close_document(doc->name(), guarded(answered));
+  ui().confirm_close_document(shown_name(*doc), guarded(answered));
 }
 
 void multi_document_manager::close_all(callback done) {

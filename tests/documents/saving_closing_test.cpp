@@ -70,6 +70,35 @@ TEST_F(saving_closing_test, save_of_an_untitled_document_asks_for_a_path) {
   EXPECT_EQ(manager->recent_files().front(), "/tmp/new.txt");
 }
 
+// The program's new documents are placeholders that keep their first name: the status texts
+// name the file that the user saved to, on that save and on later ones.
+TEST_F(saving_closing_test, a_placeholder_saved_under_a_new_name_is_reported_by_that_name) {
+  test_file_document* file = nullptr;
+  manager->add_document([&]() -> std::unique_ptr<varnex::document> {
+    auto placeholder = std::make_unique<varnex::loadable_document>(u"Untitled-1", loop.queue);
+    auto loaded = std::make_unique<test_file_document>(loop.queue, "", u"Untitled-1");
+    file = loaded.get();
+    placeholder->set_loaded_document(std::move(loaded));
+    return placeholder;
+  });
+  varnex::document* doc = manager->documents().back().get();
+  file->set_modified(true);
+  ui.save_as_answers.push_back("/tmp/new.txt");
+  take_log();
+  manager->save(doc, note("saved"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(),
+              ElementsAre("save as? Untitled-1", "status Saving Untitled-1...", "unmodified",
+                          "done Document new.txt saved.", "recent", "saved true"));
+
+  file->set_modified(true);
+  take_log();
+  manager->save(doc, note("again"));
+  loop.run_pending();
+  EXPECT_THAT(take_log(), ElementsAre("status Saving new.txt...", "unmodified",
+                                      "done Document new.txt saved.", "again true"));
+}
+
 TEST_F(saving_closing_test, save_as_failure_keeps_the_path_and_reports) {
   test_file_document* doc = add_file("/tmp/a.txt", true);
   doc->results.push_back(save_result::failure(u"Read-only"));

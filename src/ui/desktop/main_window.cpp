@@ -290,12 +290,7 @@ void main_window::save_recent_files() {
 void main_window::update_window_title() {
   const document_manager* manager = app_.doc_manager();
   const document* doc = manager ? manager->selected_document() : nullptr;
-  // A loading placeholder keeps the name it started with; the loaded document's own name is
-  // the one a save under a new name changes.
-  if (const auto* placeholder = dynamic_cast<const loadable_document*>(doc);
-      placeholder && placeholder->document())
-    doc = placeholder->document();
-  const QString name = doc ? QString::fromStdU16String(doc->name()) : tr("Untitled");
+  const QString name = doc ? QString::fromStdU16String(shown_name(*doc)) : tr("Untitled");
   QString title = QStringLiteral("%1 - %2").arg(name, QGuiApplication::applicationDisplayName());
   if (manager && manager->modified()) title += QStringLiteral(" *");
   setWindowTitle(title);
