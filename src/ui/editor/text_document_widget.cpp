@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/text_action_list.h"
+#include "core/log/log.h"
 #include "documents/ai_text_document.h"
 #include "text/agent/text_agent.h"
 #include "ui/editor/document_edit_actions.h"
@@ -26,7 +27,7 @@ text_document_widget::text_document_widget(ai_text_document& doc,
       font_(font),
       view_(new text_document_view(doc.text_doc())) {
   view_->setParent(this);
-  view_->setFont(font_.font());
+  apply_font();
   setFocusProxy(view_);
 
   auto* layout = new QVBoxLayout(this);
@@ -38,7 +39,7 @@ text_document_widget::text_document_widget(ai_text_document& doc,
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { show_context_menu(p); });
   find_results_ = document_.search_changed.connect([this] { view_->update_extra_selections(); });
-  font_changed_ = font_.changed.connect([this] { view_->setFont(font_.font()); });
+  font_changed_ = font_.changed.connect([this] { apply_font(); });
   actions_changed_ =
       text_actions_.action_list().changed.connect([this] { rebuild_shortcut_actions(); });
   rebuild_shortcut_actions();
@@ -48,6 +49,13 @@ text_document_widget::~text_document_widget() {
   actions_changed_.disconnect();
   font_changed_.disconnect();
   find_results_.disconnect();
+}
+
+void text_document_widget::apply_font() {
+  view_->setFont(font_.font());
+  // Whole-program tests see that every open editor follows the font through the log.
+  VARNEX_LOG_DEBUG("ui.editor", "Editor font: {} {}pt", view_->font().family().toStdString(),
+                   view_->font().pointSize());
 }
 
 void text_document_widget::show_context_menu(const QPoint&) {

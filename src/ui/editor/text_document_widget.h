@@ -29,6 +29,7 @@ class text_document_widget : public document_widget {
 
   text_document_view* view() const { return view_; }
 
+  void apply_font();
   // The position is not used: the menu opens at the pointer, also for the menu key.
   void show_context_menu(const QPoint& position);
   void rebuild_shortcut_actions();
