@@ -18,13 +18,6 @@
 
 namespace varnex::test {
 
-inline net::cloud_client::document cloud_record(std::int32_t id, wstring name) {
-  net::cloud_client::document d;
-  d.id = id;
-  d.name = std::move(name);
-  return d;
-}
-
 // A multi-document manager over a cloud document list over the scripted cloud client, on
 // virtual time. The manager's signals and the user interface's questions and messages all
 // go into one log, so that tests see their order.

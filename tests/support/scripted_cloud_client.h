@@ -2,16 +2,27 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/async/event_queue.h"
 #include "net/cloud_client.h"
 
 namespace varnex::test {
+
+// A cloud document record with an id and a name, the rest empty.
+inline net::cloud_client::document cloud_record(std::int32_t id, wstring name) {
+  net::cloud_client::document d;
+  d.id = id;
+  d.name = std::move(name);
+  return d;
+}
+
 
 // A cloud client whose answers the test writes. Every call is recorded with its arguments.
 // Each operation has its own queue of answers: a call takes the next one and gets it on a

@@ -39,13 +39,6 @@ class model_tester_log {
   QtMessageHandler previous_ = nullptr;
 };
 
-inline net::cloud_client::document cloud_record(std::int32_t id, wstring name) {
-  net::cloud_client::document d;
-  d.id = id;
-  d.name = std::move(name);
-  return d;
-}
-
 // A cloud document list over the scripted cloud client on virtual time, and the model over
 // it under Qt's model tester.
 class document_list_fixture : public testing::Test {
