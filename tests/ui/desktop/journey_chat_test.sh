@@ -24,12 +24,13 @@ log_text() {
   "$clipboard"
 }
 log_is() { [ "$(log_text)" = "$1" ]; }
-# An empty log has nothing to copy, so the clipboard keeps what the input copied before.
-log_is_empty() {  # marker
-  click_input
-  xdotool type --delay 10 "$1"
-  xdotool key ctrl+a ctrl+c BackSpace
-  [ "$("$clipboard")" = "$1" ] && log_is "$1"
+# An empty log has nothing to copy, so the clipboard keeps the document's text copied before.
+log_is_empty() {
+  click_at "$win" 300 150
+  wait_focus "$win"
+  local text
+  text="$(editor_text)"
+  [ -n "$text" ] && log_is "$text"
 }
 # Checks that the log reads as given within a few seconds (a replay or an answer may be a turn
 # of the loop away), or that it is empty; a failure shows what it reads.
@@ -39,8 +40,8 @@ expect_log() {  # description text
     fail=1
   fi
 }
-expect_empty_log() {  # description marker
-  if poll 3 log_is_empty "$2"; then echo "ok   $1"; else
+expect_empty_log() {  # description
+  if poll 3 log_is_empty; then echo "ok   $1"; else
     echo "FAIL $1: the log reads \"$(log_text)\""
     fail=1
   fi
@@ -78,14 +79,14 @@ expect_log "the log is replayed" "$exchange"
 step "Delete chat"
 click_at "$win" $((w - 37)) 69
 check "asks first" test -n "$(wait_dialog '^Delete chat$')"
-xdotool key Escape
+xdotool key Escape  # the box's No
 check "No closes the question" wait_no_window '^Delete chat$'
 expect_log "and keeps the chat" "$exchange"
 click_at "$win" $((w - 37)) 69
 check "asks again" test -n "$(wait_dialog '^Delete chat$')"
 xdotool key y
 check "Yes closes the question" wait_no_window '^Delete chat$'
-expect_empty_log "the log is empty" "marker one"
+expect_empty_log "the log is empty"
 
 step "the empty chat across a switch"
 open_row $notes_y
@@ -93,7 +94,7 @@ check "on Sample Notes" test -n "$(wait_window '^Sample Notes - Penlark$')"
 expect_log "whose chat is kept" "$seeded"
 click_at "$win" $welcome_tab_x $tab_y
 check "back on Welcome Document" test -n "$(wait_window '^Welcome Document - Penlark$')"
-expect_empty_log "the log stays empty" "marker two"
+expect_empty_log "the log stays empty"
 click_input
 xdotool type --delay 10 "$question"
 xdotool key Return
