@@ -1,6 +1,7 @@
 #include "ui/chat/chat_message_log_widget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -185,6 +186,19 @@ QTextBlock chat_message_log_widget::block_at(qreal y) const {
       high = mid - 1;
   }
   return doc->findBlockByNumber(low);
+}
+
+bool chat_message_log_widget::event(QEvent* event) {
+  // A read-only text edit leaves these keys to the window, whose edit actions would select
+  // and copy the document's text instead of the log's.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key == QKeySequence::SelectAll || key == QKeySequence::Copy) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTextEdit::event(event);
 }
 
 void chat_message_log_widget::paintEvent(QPaintEvent* event) {

@@ -54,6 +54,7 @@ class chat_message_log_widget : public QTextEdit {
   const QTimer& animation_timer() const { return animation_timer_; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

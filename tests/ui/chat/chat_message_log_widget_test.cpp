@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "chat_test_support.h"
@@ -204,6 +210,43 @@ TEST_F(log_widget_test, other_entries_and_null_are_not_shown) {
   view->add_log_message(nullptr);
   EXPECT_TRUE(model.messages().empty());
   EXPECT_TRUE(view->isReadOnly());
+}
+
+// The window's edit actions take Select All and Copy for the document; in the focused log the
+// keys are the log's, as in any other text view.
+TEST_F(log_widget_test, select_all_and_copy_keys_in_the_focused_log_are_the_logs) {
+  ui::chat_message_log_model window_model;
+  QWidget window;
+  auto* log = new ui::chat_message_log_widget(window_model);
+  (new QVBoxLayout(&window))->addWidget(log);
+  std::vector<QString> triggered;
+  for (const auto key : {QKeySequence::SelectAll, QKeySequence::Copy}) {
+    auto* action = new QAction(&window);
+    action->setShortcuts(key);
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered,
+                     [&triggered, action] { triggered.push_back(action->shortcut().toString()); });
+  }
+  chat.log_user(u"question");
+  chat.log_answer(u"answer");
+  log->set_agent(chat.agent.get());
+  window.resize(400, 300);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(process_events_until([&] { return window.isActiveWindow(); }));
+  log->setFocus();
+  QApplication::clipboard()->setText("before");
+
+  QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(log->textCursor().selection().toPlainText().toStdString(), "question\nanswer");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "question\nanswer");
+  EXPECT_EQ(triggered, std::vector<QString>{});
+
+  // Elsewhere in the window the keys still reach the window's actions.
+  window.setFocus();
+  QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(triggered, std::vector<QString>{"Ctrl+C"});
 }
 
 }  // namespace

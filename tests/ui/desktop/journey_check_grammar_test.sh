@@ -12,13 +12,8 @@ text_is() { [ "$(editor_text)" = "$1" ]; }
 # The Check Grammar button of the Text Actions toolbar.
 check_grammar() { click_at "$win" 363 38; }
 # A fragment's tooltip is a window of its own titled by the program's name alone.
-tooltip() {
-  local w
-  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-    [ "$w" != "$win" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Penlark" ] && echo "$w" && return
-  done
-}
-has_tooltip() { [ -n "$(tooltip)" ]; }
+tooltip() { program_popup; }
+has_tooltip() { has_program_popup; }
 # Hovers a result's line (the result may still be on its way) until its tooltip shows; prints it.
 hover_fragment() {  # y
   local tip=""

@@ -152,3 +152,14 @@ save_dialog_path() {
   xdotool type --delay 5 "$1"
   xdotool key Return
 }
+
+# ---- Popups (menus, tooltips)
+# A shown window other than the main window whose title is the program's name alone, as a
+# popup menu's or a tooltip's is; prints its id. (A search by name does not find these.)
+program_popup() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+    [ "$w" != "$win" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Penlark" ] && echo "$w" && return
+  done
+}
+has_program_popup() { [ -n "$(program_popup)" ]; }
