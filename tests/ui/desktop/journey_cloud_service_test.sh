@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program against a cloud service of its own on 127.0.0.1: a refused password and a retry,
 # an e-mail verified by its code, a save refused on close (the error, the question again,
-# nothing lost), and the service going away while a document is open (clear errors, the edit
-# kept, and the program still answers and ends).
+# nothing lost), the service going away while a document is open (clear errors, the edit
+# kept, and the program still answers and ends), and a start while it is away.
 #   journey_cloud_service_test.sh <penlark> <screen_grab> <clipboard_text> <cloud_test_service>
 source "$(dirname "$0")/whole_program_helpers.sh"
 source "$(dirname "$0")/cloud_service_helpers.sh"
@@ -74,8 +74,6 @@ check "readable by the user only" test "$(stat -c %a "$keyfile")" = 600
 settings="$XDG_CONFIG_HOME/Quorlan Labs/penlark.conf"
 check "the settings name the user" grep -qF "$email" "$settings"
 check "but do not hold the key" eval '! grep -qF "$key" "$settings"'
-check "neither the key nor the password is logged" \
-  eval '! grep -qF -e "$key" -e "$password" "$log" "$out"'
 
 step "a save refused on close: the error, then the question again"
 open_row $first_row_y
@@ -176,6 +174,15 @@ check "and the question comes again" test -n "$(wait_dialog '^Unsaved changes$')
 # Save All has the focus; Discard is the next button.
 xdotool key Tab space
 program_ends "Discard ends the program"
+
+step "a start while the service is away"
+start_penlark_on_service
+check "the user is told" test -n "$(wait_dialog '^Connection Error$')"
+check "why" wait_log "$(box_line 'Connection Error' "Can't connect to server: .*Connection refused.*")" 2
+xdotool key Return
+program_ends "closing the box ends the program"
+check "no run logged the key or the password" \
+  eval '! grep -qF -e "$key" -e "$password" "$log" "$out"'
 
 [ $fail -eq 0 ] || tail -40 "$out"
 exit $fail
