@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace varnex::test {
@@ -63,9 +64,10 @@ std::optional<std::string> string_member(const json& object, const char* key) {
 std::map<std::string, std::string> form_fields(const http_test_request& request) {
   std::map<std::string, std::string> fields;
   const std::string type = request.header("Content-Type").value_or("");
-  const std::size_t at = type.find("boundary=");
+  constexpr std::string_view boundary = "boundary=";
+  const std::size_t at = type.find(boundary);
   if (at == std::string::npos) return fields;
-  const std::string delimiter = "--" + type.substr(at + 9);
+  const std::string delimiter = "--" + type.substr(at + boundary.size());
   const std::string& body = request.body;
   std::size_t pos = body.find(delimiter);
   while (pos != std::string::npos) {
@@ -77,9 +79,10 @@ std::map<std::string, std::string> form_fields(const http_test_request& request)
     const std::size_t next = body.find("\r\n" + delimiter, head_end + 4);
     if (next == std::string::npos) break;
     const std::string head = body.substr(pos, head_end - pos);
-    const std::size_t name_at = head.find("; name=\"");
+    constexpr std::string_view name_key = "; name=\"";
+    const std::size_t name_at = head.find(name_key);
     if (name_at != std::string::npos) {
-      const std::size_t begin = name_at + 8;
+      const std::size_t begin = name_at + name_key.size();
       const std::size_t end = head.find('"', begin);
       if (end != std::string::npos)
         fields[head.substr(begin, end - begin)] = body.substr(head_end + 4, next - head_end - 4);
@@ -121,9 +124,11 @@ void cloud_test_service::keep(std::int32_t id) {
 
 http_test_reply cloud_test_service::answer(const http_test_request& request) {
   // Below the base address: "/api" and then the client's "api/..." paths.
+  constexpr std::string_view base = "/api/";
   const std::string path = request.path();
-  http_test_reply reply =
-      path.starts_with("/api/") ? route(request, request.method, path.substr(5)) : not_found();
+  http_test_reply reply = path.starts_with(base)
+                              ? route(request, request.method, path.substr(base.size()))
+                              : not_found();
   note(request.method + " " + path + " " + std::to_string(reply.status));
   return reply;
 }
@@ -193,8 +198,9 @@ http_test_reply cloud_test_service::route(const http_test_request& request,
   }
   if (method == "GET" && path.starts_with("api/chat/") && path.ends_with("/log"))
     return json_reply(200, {{"messages", json::array()}});
-  if (path == "api/documents" || path.starts_with("api/documents/"))
-    return documents(request, method, path.substr(13));
+  constexpr std::string_view documents_path = "api/documents";
+  if (path == documents_path || path.starts_with("api/documents/"))
+    return documents(request, method, path.substr(documents_path.size()));
   return not_found();
 }
 
