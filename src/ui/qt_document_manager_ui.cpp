@@ -61,8 +61,42 @@ qt_document_manager_ui::qt_document_manager_ui(QWidget* parent)
       pick_open_path(default_pick_open_path),
       parent_(parent) {}
 
+void qt_document_manager_ui::show_in_turn(box show) {
+  waiting_.push_back(std::move(show));
+  if (!box_shown_) show_next();
+}
+
+void qt_document_manager_ui::show_next() {
+  if (waiting_.empty()) return;
+  const box show = std::move(waiting_.front());
+  waiting_.pop_front();
+  box_shown_ = true;
+  // An answer may end this object (the session it belongs to).
+  std::weak_ptr<int> alive = alive_;
+  show([this, alive] {
+    if (alive.expired()) return;
+    box_shown_ = false;
+    show_next();
+  });
+}
+
 void qt_document_manager_ui::show_error(const QString& format, const wstring& message) {
-  ui_theme::theme_->show_critical(parent_, tr("Error"), format.arg(qstr(message)));
+  show_in_turn([this, text = format.arg(qstr(message))](std::function<void()> closed) {
+    ui_theme::theme_->show_critical(parent_, tr("Error"), text, closed);
+  });
+}
+
+void qt_document_manager_ui::show_question(
+    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton default_button,
+    std::function<void(QMessageBox::StandardButton)> on_answer) {
+  show_in_turn([=, this](std::function<void()> closed) {
+    ui_theme::theme_->show_question(parent_, title, text, buttons, default_button,
+                                    [on_answer, closed](QMessageBox::StandardButton button) {
+                                      on_answer(button);
+                                      closed();
+                                    });
+  });
 }
 
 void qt_document_manager_ui::show_create_document_error(const wstring& message) {
@@ -87,29 +121,27 @@ void qt_document_manager_ui::show_rename_error(const wstring& message) {
 
 void qt_document_manager_ui::confirm_remove_document(const wstring& name,
                                                      const std::function<void(bool)>& answer) {
-  ui_theme::theme_->show_question(
-      parent_, tr("Remove document"),
-      tr("Are you sure you want to remove document %1?").arg(qstr(name)),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-      [answer](QMessageBox::StandardButton button) {
-        if (answer) answer(button == QMessageBox::Yes);
-      });
+  show_question(tr("Remove document"),
+                tr("Are you sure you want to remove document %1?").arg(qstr(name)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                [answer](QMessageBox::StandardButton button) {
+                  if (answer) answer(button == QMessageBox::Yes);
+                });
 }
 
 void qt_document_manager_ui::confirm_close_document(
     const wstring& name, const std::function<void(close_action)>& answer) {
-  ui_theme::theme_->show_question(parent_, tr("Unsaved changes"),
-                                  tr("Do you want to save changes to \"%1\"?").arg(qstr(name)),
-                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                  QMessageBox::Save, [answer](QMessageBox::StandardButton button) {
-                                    if (answer) answer(close_answer(button, QMessageBox::Save));
-                                  });
+  show_question(tr("Unsaved changes"), tr("Do you want to save changes to \"%1\"?").arg(qstr(name)),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+                [answer](QMessageBox::StandardButton button) {
+                  if (answer) answer(close_answer(button, QMessageBox::Save));
+                });
 }
 
 void qt_document_manager_ui::confirm_save_all_on_exit(
     int unsaved, const std::function<void(close_action)>& answer) {
-  ui_theme::theme_->show_question(
-      parent_, tr("Unsaved changes"),
+  show_question(
+      tr("Unsaved changes"),
       QCoreApplication::translate(
           "QObject", "%n document(s) have unsaved changes. Save all changes?", nullptr, unsaved),
       QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::SaveAll,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -11,8 +13,8 @@
 namespace varnex::ui {
 
 // The document managers' questions, messages and file choices as message boxes of the theme
-// and Qt's file dialogs. No box waits for its answer. The modal save-as choice goes through
-// `pick_path`, which tests replace.
+// and Qt's file dialogs. No box waits for its answer; the boxes come one at a time, in the
+// order asked for. The modal save-as choice goes through `pick_path`, which tests replace.
 class qt_document_manager_ui : public document_manager_ui {
  public:
   // Returns the chosen path, or an empty text when the user cancelled.
@@ -56,9 +58,22 @@ class qt_document_manager_ui : public document_manager_ui {
   open_picker pick_open_path;
 
  private:
+  // Shows a box with `closed` to call when it has closed.
+  using box = std::function<void(std::function<void()> closed)>;
+
   void show_error(const QString& format, const wstring& message);
+  void show_question(const QString& title, const QString& text,
+                     QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton default_button,
+                     std::function<void(QMessageBox::StandardButton)> on_answer);
+  // A box is modal: one shown beside another blocks it until it closes, and would hide the
+  // reason behind the question that follows from it. So each waits for the one before.
+  void show_in_turn(box show);
+  void show_next();
 
   QPointer<QWidget> parent_;
+  std::deque<box> waiting_;
+  bool box_shown_ = false;
   // Answers of dialogs without parent can come after this object has gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "core/log/log.h"
 #include "ui/desktop/desktop_dialog.h"
 #include "ui/desktop/desktop_form_widget_impl.h"
 #include "ui/desktop/desktop_list_edit_layout_widget.h"
@@ -27,6 +28,8 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
                      if (on_finished) on_finished(result);
                    });
   box->show();
+  // Whole-program tests read what a box says through the log.
+  VARNEX_LOG_DEBUG("ui.box", "{}: {}", title.toStdString(), text.toStdString());
 }
 
 }  // namespace

@@ -91,6 +91,41 @@ TEST(document_manager_ui_test, errors_show_outside_text_literally) {
   ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
 }
 
+// Message boxes are modal: a question shown beside the error it follows from would keep the
+// error from being closed until the question is answered, so they come one after the other.
+TEST(document_manager_ui_test, boxes_come_one_at_a_time_in_asking_order) {
+  qt_document_manager_ui ui(nullptr);
+  std::optional<close_action> answer;
+  ui.show_save_error(u"Database error");
+  ui.confirm_save_all_on_exit(1, [&](close_action a) { answer = a; });
+  ui.show_save_error(u"Connection refused");
+  const auto shown = [] {
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+        texts << box->windowTitle() + ": " + box->text();
+    return texts;
+  };
+  // Each box as it shows, alone, and the button that closes it.
+  const std::vector<std::pair<QString, QMessageBox::StandardButton>> boxes = {
+      {"Error: Can't save document: Database error", QMessageBox::Ok},
+      {"Unsaved changes: 1 document(s) have unsaved changes. Save all changes?",
+       QMessageBox::SaveAll},
+      {"Error: Can't save document: Connection refused", QMessageBox::Ok},
+  };
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& [text, button] = boxes[i];
+    ASSERT_TRUE(process_events_until([&] { return !shown().isEmpty(); })) << i;
+    process_pending_events();
+    EXPECT_EQ(shown().join(" | ").toStdString(), text.toStdString());
+    ASSERT_TRUE(answer_box(text.section(':', 0, 0), button)) << i;
+    EXPECT_EQ(answer.has_value(), i >= 1) << i;
+  }
+  EXPECT_EQ(answer, close_action::save);
+  process_pending_events();
+  EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST(document_manager_ui_test, save_as_keeps_the_overwrite_question_and_passes_the_path) {
   qt_document_manager_ui ui(nullptr);
   QString caption, suggested;
