@@ -37,7 +37,6 @@ start_penlark_openai() {  # address
   pid=$!
 }
 records() { grep -c "$1" "$record"; }
-records_reach() { [ "$(wc -l <"$record")" -ge "$1" ]; }
 # The record has a line for the path whose body holds the fragment (fixed text, not a pattern).
 recorded() {  # path fragment
   grep "^POST $1 " "$record" | grep -qF -- "$2"
