@@ -1,7 +1,7 @@
 // Prints the text on the clipboard of the display it runs on, for the whole-program tests to
 // read what a program copied: clipboard_text [selection]
 // With "selection", the text last selected with the mouse (the X11 primary selection), which
-// also reads views whose Ctrl+C belongs to the window.
+// reads a view by a mouse selection alone, without its keys.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cstdio>

@@ -43,8 +43,8 @@ recorded() {  # path fragment
 }
 text_is() { [ "$(editor_text)" = "$1" ]; }
 # The chat log as the user sees it: selected with the mouse from its first line to below its
-# last (Ctrl+C there belongs to the window's editor) and read from the primary selection; true
-# once it holds the text.
+# last and read from the primary selection, which a middle click would paste; true once it
+# holds the text.
 chat_log=""
 chat_log_holds() {
   eval "$(xdotool getwindowgeometry --shell "$win")"
