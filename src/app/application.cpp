@@ -71,7 +71,7 @@ void application::init_document_manager() {
 std::optional<openai_config> application::openai_cfg() {
   const application_config& cfg = config();
   if (!cfg.openai_enabled()) return std::nullopt;
-  return openai_config(*this, cfg.openai_key(), cfg.openai_model());
+  return openai_config(*this, cfg.openai_key(), cfg.openai_model(), cfg.openai_address());
 }
 
 void application::complete_start() {}

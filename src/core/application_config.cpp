@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/log_init.h"
+#include "core/openai_test_address.h"
 #include "core/product.h"
 #include "core/string_converter.h"
 
@@ -56,6 +57,16 @@ int application_config::parse_command_line(int argc, const char* const* argv,
     else {
       std::cerr << "Error: --openai-key is required when --openai is set\n";
       return parse_error;
+    }
+    // The key goes to this address, so a value that is not the loopback stand-in's stops the
+    // start instead of being passed over: the key is never sent anywhere else.
+    if (const char* moved = std::getenv(openai_test_address_variable); moved && *moved) {
+      if (!is_openai_test_address(moved)) {
+        std::cerr << "Error: " << openai_test_address_variable
+                  << " must be http://127.0.0.1:PORT\n";
+        return parse_error;
+      }
+      openai_address_ = moved;
     }
     openai_enabled_ = true;
     openai_key_ = string_from_utf8(key);

@@ -30,6 +30,10 @@ class application_config {
   void set_openai_key(const wstring& value) { openai_key_ = value; }
   const wstring& openai_model() const { return openai_model_; }
   void set_openai_model(const wstring& value) { openai_model_ = value; }
+  // Where the OpenAI back end sends its calls; empty means the service's own fixed address.
+  // Only the test variable of openai_test_address.h sets it, and only to this computer.
+  const std::string& openai_address() const { return openai_address_; }
+  void set_openai_address(const std::string& value) { openai_address_ = value; }
 
   enum parse_outcome { parse_run = 0, parse_stop = 1, parse_error = 2 };
 
@@ -48,6 +52,7 @@ class application_config {
   bool openai_enabled_ = false;
   wstring openai_key_;
   wstring openai_model_ = u"gpt-5.1";
+  std::string openai_address_;
 };
 
 }  // namespace varnex

@@ -1,5 +1,6 @@
 #include "documents/loadable_ai_document.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +23,12 @@ constexpr wstring_view session_store_failed = u"Can't update AI assistant sessio
 // the original: the document is not opened instead.
 constexpr wstring_view not_utf8 =
     u"The content is not valid UTF-8 text; it was not opened so that it is not changed.";
+
+// The service's own address unless the configuration moved it (to the test suite's
+// loopback stand-in).
+std::string openai_address(const openai_config& config) {
+  return config.address().empty() ? std::string(ai::openai::service_address) : config.address();
+}
 
 }  // namespace
 
@@ -60,10 +67,10 @@ void loadable_ai_document::on_document_loaded(const bytes_result& result) {
 void loadable_ai_document::start_openai_chat() {
   const openai_config& config = *openai_;
   if (!openai_conversation_id_.empty()) {
-    return finish_document_load(
-        std::make_unique<ai::openai::openai_agent_impl>(config.http_client(), config.key(),
-                                                        config.model(), openai_conversation_id_),
-        {});
+    return finish_document_load(std::make_unique<ai::openai::openai_agent_impl>(
+                                    config.http_client(), config.key(), config.model(),
+                                    openai_conversation_id_, openai_address(config)),
+                                {});
   }
   load_operation_ = ai::openai::openai_agent_impl::start_new_conversation(
       config.http_client(), config.key(), config.model(),
@@ -75,7 +82,8 @@ void loadable_ai_document::start_openai_chat() {
         openai_conversation_id_ = impl->conversation_id();
         update_openai_chat_id(openai_conversation_id_);
         finish_document_load(std::move(impl), {});
-      });
+      },
+      openai_address(config));
 }
 
 void loadable_ai_document::start_existing_chat_load(const wstring& chat_id) {

@@ -308,6 +308,9 @@ TEST_F(application_fixture, openai_configuration_follows_the_options) {
   EXPECT_EQ(&cfg->http_client(), static_cast<net::http_client*>(app.get()));
   EXPECT_EQ(cfg->key(), u"sk-test");
   EXPECT_EQ(cfg->model(), u"gpt-test");
+  EXPECT_EQ(cfg->address(), "");
+  app->cfg.set_openai_address("http://127.0.0.1:4242");
+  EXPECT_EQ(app->openai_cfg()->address(), "http://127.0.0.1:4242");
   app.reset();
   EXPECT_EQ(application::instance(), nullptr);
 }

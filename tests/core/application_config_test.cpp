@@ -219,6 +219,80 @@ TEST_F(application_config_test, key_and_model_without_openai_change_nothing) {
   EXPECT_EQ(config.openai_model(), u"gpt-5.1");
 }
 
+// The key goes wherever the test variable points, so it may move the OpenAI address to a
+// port of the IPv4 loopback and nowhere else: any other value stops the start and leaves
+// OpenAI off.
+TEST_F(application_config_test, openai_test_address_only_on_the_loopback) {
+  const char* const refused_text =
+      "Error: PENLARK_OPENAI_TEST_ADDRESS must be http://127.0.0.1:PORT\n";
+  struct row {
+    const char* value;
+    bool accepted;
+  };
+  const std::vector<row> rows = {
+      {"http://127.0.0.1:8080", true},
+      {"http://127.0.0.1:1", true},
+      {"http://127.0.0.1:65535", true},
+      {"http://127.0.0.1:0", false},
+      {"http://127.0.0.1:65536", false},
+      {"http://127.0.0.1:99999", false},
+      {"http://127.0.0.1:123456", false},
+      {"http://127.0.0.1:08080", false},
+      {"http://127.0.0.1:+80", false},
+      {"http://127.0.0.1:", false},
+      {"http://127.0.0.1", false},
+      {"http://127.0.0.1/", false},
+      {"http://127.0.0.1:8080/", false},
+      {"http://127.0.0.1:8080/v1", false},
+      {"http://127.0.0.1:8080?x=1", false},
+      {"http://127.0.0.1:8080#x", false},
+      {"http://127.0.0.1:8080 ", false},
+      {" http://127.0.0.1:8080", false},
+      {"http://127.0.0.1:8080\n", false},
+      {"https://127.0.0.1:8080", false},
+      {"HTTP://127.0.0.1:8080", false},
+      {"http://localhost:8080", false},
+      {"http://127.0.0.2:8080", false},
+      {"http://[::1]:8080", false},
+      {"http://2130706433:8080", false},
+      {"http://127.1:8080", false},
+      {"http://user@127.0.0.1:8080", false},
+      {"http://user:pw@127.0.0.1:8080", false},
+      {"http://127.0.0.1:8080@attacker.example", false},
+      {"http://127.0.0.1.attacker.example:8080", false},
+      {"127.0.0.1:8080", false},
+      {"https://api.openai.com", false},
+  };
+  const scoped_env key("OPENAI_API_KEY", "sk-env");
+  for (const auto& r : rows) {
+    const scoped_env moved("PENLARK_OPENAI_TEST_ADDRESS", r.value);
+    varnex::application_config c;
+    SCOPED_TRACE(r.value);
+    auto result = parse(c, {"--openai"});
+    EXPECT_EQ(result.code, r.accepted ? 0 : 2);
+    EXPECT_EQ(result.err, r.accepted ? "" : refused_text);
+    EXPECT_EQ(c.openai_enabled(), r.accepted);
+    EXPECT_EQ(c.openai_address(), r.accepted ? r.value : "");
+  }
+}
+
+// Unset or empty, the variable leaves the service's own address; without --openai no key is
+// sent anywhere, so the variable is not looked at.
+TEST_F(application_config_test, openai_test_address_absent_or_unused) {
+  const scoped_env key("OPENAI_API_KEY", "sk-env");
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    const scoped_env moved("PENLARK_OPENAI_TEST_ADDRESS", value);
+    varnex::application_config c;
+    EXPECT_EQ(parse(c, {"--openai"}).code, 0);
+    EXPECT_TRUE(c.openai_enabled());
+    EXPECT_EQ(c.openai_address(), "");
+  }
+  const scoped_env moved("PENLARK_OPENAI_TEST_ADDRESS", "http://localhost:1");
+  varnex::application_config c;
+  EXPECT_EQ(parse(c, {"--fake-cloud"}).code, 0);
+  EXPECT_EQ(c.openai_address(), "");
+}
+
 TEST_F(application_config_test, option_library_errors_are_thrown) {
   const std::vector<std::vector<std::string>> rows = {
       {"--server-url"},                  // value missing

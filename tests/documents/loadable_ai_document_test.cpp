@@ -286,6 +286,35 @@ TEST_F(openai_loader_test, StoredCloudChatIsNeitherUsedNorChanged) {
   EXPECT_TRUE(loaded()->messages().empty());
 }
 
+// Both calls go to the configured address when there is one, else to the service's own.
+TEST_F(openai_loader_test, EveryCallGoesToTheConfiguredAddress) {
+  struct row {
+    std::string address;
+    std::string base;
+  };
+  const std::vector<row> rows = {
+      {"", "https://api.openai.com"},
+      {"http://127.0.0.1:4242", "http://127.0.0.1:4242"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.base);
+    const std::size_t first = http_log->calls.size();
+    open(file("a.txt", "x"), varnex::openai_config{http, u"sk-test", u"gpt-test", r.address});
+    loop.run_pending();
+    ASSERT_EQ(http_log->calls.size(), first + 1);
+    EXPECT_EQ(http_log->calls[first].url, r.base + "/v1/conversations");
+    http_log->respond(first, {.status = 200, .headers = {}, .body = R"({"id":"conv_1"})"});
+    loop.run_pending();
+    ASSERT_NE(loaded(), nullptr);
+    auto h = loaded()->chat()->send_message(u"hello", [](const auto&) {});
+    loop.run_pending();
+    ASSERT_EQ(http_log->calls.size(), first + 2);
+    EXPECT_EQ(http_log->calls[first + 1].url, r.base + "/v1/responses");
+    h.reset();
+    loader.reset();
+  }
+}
+
 TEST_F(openai_loader_test, FailedConversationIsACreateFailure) {
   open(file("a.txt", "x"), config);
   loop.run_pending();

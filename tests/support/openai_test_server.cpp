@@ -103,7 +103,14 @@ std::string openai_test_server::function_call_item(const std::string& call_id,
   return item.dump();
 }
 
+bool openai_test_server::has_required_key(const http_test_request& request) const {
+  return !key_ || request.header("Authorization") == "Bearer " + *key_;
+}
+
 http_test_reply openai_test_server::answer(const http_test_request& request) {
+  if (observer_) observer_(request);
+  if (!has_required_key(request))
+    return error_reply(401, "Incorrect API key provided.", "invalid_request_error");
   if (request.method != "POST")
     return error_reply(405, "Method not allowed.", "invalid_request_error");
   if (request.path() == "/v1/conversations") {

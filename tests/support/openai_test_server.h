@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ class openai_test_server {
                              const std::string& arguments);
   void enqueue_reply(http_test_reply reply);
 
+  // From now on a request whose "Authorization" is not "Bearer " and this key is answered
+  // 401, as the public service answers a wrong key; by default every key is taken.
+  void require_key(std::string key) { key_ = std::move(key); }
+  // Called with every request before it is answered.
+  void on_request(std::function<void(const http_test_request&)> observer) {
+    observer_ = std::move(observer);
+  }
+  // Whether the request carries the required key (always true when none is required).
+  bool has_required_key(const http_test_request& request) const;
+
   // A whole reply body of the public shape around the given output items (a JSON array).
   static std::string response_body(const std::string& output_items);
   static std::string message_item(const std::string& text);
@@ -56,6 +68,8 @@ class openai_test_server {
   std::deque<std::string> conversations_;
   std::deque<http_test_reply> responses_;
   std::size_t conversation_count_ = 0;
+  std::optional<std::string> key_;
+  std::function<void(const http_test_request&)> observer_;
 };
 
 }  // namespace varnex::test

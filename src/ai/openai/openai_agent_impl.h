@@ -17,7 +17,8 @@ class http_client;
 
 namespace varnex::ai::openai {
 
-// The service's address. Fixed: no option or setting changes it.
+// The service's address. Fixed: no option or setting changes it; only the test suite's variable
+// of core/openai_test_address.h moves it, to its own server on the loopback.
 inline constexpr std::string_view service_address = "https://api.openai.com";
 
 // The model back end over the OpenAI Responses API, bound to one conversation on the service.
@@ -29,7 +30,7 @@ class openai_agent_impl : public agent_impl {
   using agent_result = async::async_result<std::unique_ptr<openai_agent_impl>>;
   using agent_callback = std::function<void(const agent_result&)>;
 
-  // `address` is for the test suite alone, which reaches its own server there.
+  // `address` differs from service_address for the test suite's own server alone.
   openai_agent_impl(net::http_client& http_client, const wstring& key, const wstring& model,
                     std::string conversation_id,
                     std::string address = std::string(service_address));

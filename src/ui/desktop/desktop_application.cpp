@@ -32,11 +32,7 @@ desktop_application::~desktop_application() {
 }
 
 void desktop_application::set_config(const desktop_application_config& config) {
-  config_.set_fake_cloud(config.fake_cloud());
-  config_.set_server_url(config.server_url());
-  config_.set_openai_enabled(config.openai_enabled());
-  config_.set_openai_key(config.openai_key());
-  config_.set_openai_model(config.openai_model());
+  config_ = config;
 }
 
 const application_config& desktop_application::config() const {

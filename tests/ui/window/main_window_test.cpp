@@ -442,4 +442,31 @@ TEST_F(window_test, restored_geometry_is_clamped_to_the_screen) {
   app().set_main_widget(&window());
 }
 
+// The program hands the application its parsed configuration once: every field arrives, the
+// OpenAI address too (were it lost, the key would go to the service's own address instead).
+TEST_F(window_test, the_application_takes_the_whole_configuration) {
+  ui::desktop::desktop_application_config saved;
+  static_cast<application_config&>(saved) = app().config();
+  struct restore {
+    const ui::desktop::desktop_application_config& config;
+    ~restore() { app().set_config(config); }
+  } restore_after{saved};
+
+  ui::desktop::desktop_application_config config;
+  config.set_fake_cloud(true);
+  config.set_server_url(u"http://127.0.0.1:9/api");
+  config.set_openai_enabled(true);
+  config.set_openai_key(u"sk-window-test");
+  config.set_openai_model(u"gpt-test");
+  config.set_openai_address("http://127.0.0.1:9");
+  app().set_config(config);
+  const application_config& taken = app().config();
+  EXPECT_TRUE(taken.fake_cloud());
+  EXPECT_EQ(taken.server_url(), u"http://127.0.0.1:9/api");
+  EXPECT_TRUE(taken.openai_enabled());
+  EXPECT_EQ(taken.openai_key(), u"sk-window-test");
+  EXPECT_EQ(taken.openai_model(), u"gpt-test");
+  EXPECT_EQ(taken.openai_address(), "http://127.0.0.1:9");
+}
+
 }  // namespace varnex::test
