@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/multi_document_manager.h"
+#include "event_wait.h"
 #include "private_settings.h"
 #include "sample_text.h"
 #include "ui/desktop/desktop_application.h"
@@ -46,16 +46,6 @@ constexpr std::size_t lines = 100000;
 
 ui::desktop::desktop_application& app() {
   return *static_cast<ui::desktop::desktop_application*>(QCoreApplication::instance());
-}
-
-template <typename Condition>
-bool run_until(Condition condition, int max_ms = 30000) {
-  QDeadlineTimer deadline(max_ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
 }
 
 // Counts the paints of the editor's viewport.
@@ -137,13 +127,13 @@ void BM_keystroke_bare_editor(benchmark::State& state) {
   editor.setPlainText(QString::fromStdU16String(bench::sample_text(lines)));
   editor.resize(1000, 600);
   editor.show();
-  run_until([&] { return editor.isVisible(); });
+  test::process_events_until([&] { return editor.isVisible(); });
   QCoreApplication::processEvents();
   bare_median_ms = type_at_top(state, editor);
 }
 
 void BM_keystroke_main_window(benchmark::State& state) {
-  if (!run_until([] { return app().window() && app().window()->isVisible(); }))
+  if (!test::process_events_until([] { return app().window() && app().window()->isVisible(); }))
     return state.SkipWithError("no main window");
   ui::desktop::main_window& window = *app().window();
 
@@ -156,11 +146,13 @@ void BM_keystroke_main_window(benchmark::State& state) {
   app().open_file(std::filesystem::path(path.toStdU16String()));
 
   ui::text_document_view* view = nullptr;
-  const bool shown = run_until([&] {
-    for (auto* v : window.findChildren<ui::text_document_view*>())
-      if (v->isVisible() && v->document()->blockCount() >= static_cast<int>(lines)) view = v;
-    return view != nullptr;
-  });
+  const bool shown = test::process_events_until(
+      [&] {
+        for (auto* v : window.findChildren<ui::text_document_view*>())
+          if (v->isVisible() && v->document()->blockCount() >= static_cast<int>(lines)) view = v;
+        return view != nullptr;
+      },
+      30000);
   if (!shown) return state.SkipWithError("the document was not shown");
   int docks = 0;
   for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
