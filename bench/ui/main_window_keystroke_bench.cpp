@@ -9,6 +9,9 @@
 // Budget: a keystroke under 4 ms, the median ("median_ms") and the worst of the run
 // ("worst_ms"). Yardstick in the same run, not a budget: the same keystrokes in a bare shown
 // QPlainTextEdit holding the same text (BM_keystroke_bare_editor); "ratio" is the medians'.
+//
+// Measured (Release, 15 cores shared with other builds): median 0.51-0.68 ms, worst
+// 0.99-1.53 ms; the bare editor's median 0.24-0.26 ms.
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,13 @@
 // the bench starts for itself.
 // Budget: at most 2x the yardstick's wall time ("time_ratio") and at most 1.5x its peak
 // resident memory ("memory_ratio").
+//
+// Measured (Release, 15 cores shared with other builds, load average 8 to 10): time_ratio
+// 1.43-1.53, memory_ratio 1.40-1.41; with Qt's network stack and libsecret linked into the
+// program, before the back-end module, 1.57-1.65 and 1.52. On the offscreen platform, which
+// spares both programs the X connection, the ratios are 2.2 and 1.41 (2.5-2.6 and 1.54
+// before); most of what is left is the main window's widgets with their docks, polished
+// through the application's style sheet (6 to 9 ms of it), and the sign-in's loading dialog.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
