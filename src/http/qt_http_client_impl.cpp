@@ -1,5 +1,7 @@
 #include "http/qt_http_client_impl.h"
 
+#include "http/refused_http_request.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHostAddress>
@@ -95,32 +97,6 @@ bool is_loopback_host(const QString& host) {
   const QHostAddress address(host);
   return !address.isNull() && address.isLoopback();
 }
-
-// A request refused before anything was sent. It reports its failure from the event loop,
-// like any other request, or the cancellation inside cancel().
-class refused_http_request : public http_request_impl {
- public:
-  refused_http_request(wstring error, const http_completion& completion)
-      : pending_(std::make_shared<bool>(true)), completion_(completion) {
-    QTimer::singleShot(0, [pending = pending_, error = std::move(error), completion] {
-      if (!*pending) return;
-      *pending = false;
-      completion(async::async_result<http_response>::failure(error));
-    });
-  }
-  ~refused_http_request() override { *pending_ = false; }
-
-  void cancel() override {
-    if (!*pending_) return;
-    *pending_ = false;
-    const http_completion completion = completion_;
-    if (completion) completion(async::async_result<http_response>::failure(u"Operation canceled"));
-  }
-
- private:
-  std::shared_ptr<bool> pending_;
-  http_completion completion_;
-};
 
 }  // namespace
 

@@ -13,12 +13,11 @@
 #include "documents/cloud_ai_text_document.h"
 #include "documents/file_ai_text_document.h"
 #include "documents/loadable_document.h"
-#include "http/qt_http_client_impl.h"
 #include "net/fake/fake_cloud_client.h"
 #include "net/http_cloud_client.h"
 #include "ui/acc/account_dialogs.h"
 #include "ui/acc/qt_oauth_browser.h"
-#include "ui/acc/qt_oauth_client.h"
+#include "ui/backend_module.h"
 #include "ui/chat/selected_ai_chat.h"
 #include "ui/deferred_icon_engine.h"
 #include "ui/editor/cloud_document_list_model.h"
@@ -50,23 +49,6 @@ QIcon icon_sizes(const QString& prefix) {
   });
 }
 
-// Qt's network manager wants the application object, which the core is built before: the
-// network back end is made at the first request.
-class deferred_http_client_impl : public net::http_client_impl {
- public:
-  std::unique_ptr<net::http_request_impl> request(net::http_request_type method,
-                                                  const std::string& url,
-                                                  const net::http_headers& headers,
-                                                  const std::string& body,
-                                                  const net::http_completion& completion) override {
-    if (!impl_) impl_ = std::make_unique<net::qt_http_client_impl>();
-    return impl_->request(method, url, headers, body, completion);
-  }
-
- private:
-  std::unique_ptr<net::qt_http_client_impl> impl_;
-};
-
 }  // namespace
 
 QEvent::Type callback_event::event_type() {
@@ -76,8 +58,10 @@ QEvent::Type callback_event::event_type() {
 
 ui_application::ui_application(int& argc, char** argv)
     : application(std::make_unique<qt_event_queue_impl>(*this),
+                  // Qt's network manager wants the application object, which the core is
+                  // built before; both back ends also come from a module loaded at first use.
                   std::make_unique<deferred_http_client_impl>(),
-                  std::make_unique<acc::qt_oauth_client>(
+                  std::make_unique<deferred_oauth_client>(
                       std::make_unique<acc::qt_oauth_desktop_browser>())),
       QApplication(argc, argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("Quorlan Labs"));
@@ -157,8 +141,8 @@ void ui_application::start() {
     cloud_client_ = std::make_unique<net::fake_cloud_client>(*this);
   else
     cloud_client_ = std::make_unique<net::http_cloud_client>(*this);
-  credentials_ =
-      varnex::acc::make_credential_store(config().fake_cloud(), *settings_storage_, *this);
+  credentials_ = varnex::acc::make_credential_store(config().fake_cloud(), *settings_storage_,
+                                                    *this, make_secret_service_store);
   application::start();
 }
 

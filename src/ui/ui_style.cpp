@@ -7,6 +7,7 @@
 #include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 #include "ui/deferred_icon_engine.h"
 
@@ -103,14 +104,22 @@ ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
 
 QIcon ui_style::standardIcon(StandardPixmap pixmap, const QStyleOption* option,
                              const QWidget* widget) const {
-  // An option is the caller's and lives no longer than the call.
-  if (option) return QProxyStyle::standardIcon(pixmap, option, widget);
-  return deferred_icon(
-      [style = QPointer<const QStyle>(this), widget = QPointer<const QWidget>(widget), pixmap] {
-        if (!style) return QApplication::style()->standardIcon(pixmap);
-        return static_cast<const ui_style*>(style.data())
-            ->QProxyStyle::standardIcon(pixmap, nullptr, widget.data());
-      });
+  // An option is the caller's and lives no longer than the call: a plain one (every tool bar
+  // asks with one for its overflow button, rarely drawn) is copied, a derived one is used now.
+  if (option && option->type != QStyleOption::SO_Default)
+    return QProxyStyle::standardIcon(pixmap, option, widget);
+  std::optional<QStyleOption> copy;
+  if (option) {
+    copy.emplace(*option);
+    copy->styleObject = nullptr;
+  }
+  return deferred_icon([style = QPointer<const QStyle>(this),
+                        widget = QPointer<const QWidget>(widget), pixmap, copy] {
+    const QStyleOption* opt = copy ? &*copy : nullptr;
+    if (!style) return QApplication::style()->standardIcon(pixmap, opt);
+    return static_cast<const ui_style*>(style.data())
+        ->QProxyStyle::standardIcon(pixmap, opt, widget.data());
+  });
 }
 
 void ui_style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

@@ -241,22 +241,30 @@ TEST_F(key_file_test, default_path_follows_the_configuration_folder) {
 }
 
 // Against the in-memory cloud the fixed test credentials stay in memory: the user's store
-// neither receives them nor loses what it holds when the fake signs out. The real store is
-// only made here, never written, so no test touches a Secret Service of the user's.
+// neither receives them nor loses what it holds when the fake signs out, and the Secret
+// Service store is not even made. The real store is only made here, never written, so no test
+// touches a Secret Service of the user's.
 TEST(credential_stores, the_fake_cloud_keeps_its_credentials_away_from_the_real_store) {
   virtual_event_loop loop;
   memory_settings_storage settings;
   settings.values = {{"user", "me@example.org"}, {"api_key", "<key-file>"}};
   const auto before = settings.values;
-  auto fake = acc::make_credential_store(true, settings, loop.queue);
+  int services_made = 0;
+  const acc::secret_service_factory service = [&](async::event_queue& queue) {
+    ++services_made;
+    return std::make_unique<acc::libsecret_store>(queue);
+  };
+  auto fake = acc::make_credential_store(true, settings, loop.queue, service);
   ASSERT_TRUE(dynamic_cast<acc::memory_credential_store*>(fake.get()));
+  EXPECT_EQ(services_made, 0);
   EXPECT_TRUE(loaded(*fake).user.empty());
   fake->save(u"demo@penlark.invalid", u"fixed-test-key");
   EXPECT_EQ(loaded(*fake).api_key, u"fixed-test-key");
   fake->clear();
   EXPECT_EQ(settings.values, before);
   EXPECT_TRUE(dynamic_cast<acc::settings_credential_store*>(
-      acc::make_credential_store(false, settings, loop.queue).get()));
+      acc::make_credential_store(false, settings, loop.queue, service).get()));
+  EXPECT_EQ(services_made, 1);
 }
 
 // Polls the store on virtual time until `ready`, letting the bus carry the calls between

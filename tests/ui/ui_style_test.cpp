@@ -306,4 +306,28 @@ TEST(UiStyle, StandardIconsDrawAsTheBaseStyles) {
         << i;
 }
 
+// Tool bars ask for their overflow button's icon with a plain option: the icon is read when
+// first drawn, after that option has gone, and still follows it (right to left or not).
+TEST(UiStyle, StandardIconsAskedWithAPlainOptionFollowIt) {
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  auto style = make_style();
+  const auto pixmap = QStyle::SP_ToolBarHorizontalExtensionButton;
+  const auto base_image = [&](Qt::LayoutDirection direction) {
+    QStyleOption option;
+    option.direction = direction;
+    return fusion->standardIcon(pixmap, &option).pixmap(16, 16).toImage();
+  };
+  ASSERT_NE(base_image(Qt::LeftToRight), base_image(Qt::RightToLeft));
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction);
+    QIcon icon;
+    {
+      QStyleOption option;
+      option.direction = direction;
+      icon = style->standardIcon(pixmap, &option);
+    }
+    EXPECT_EQ(icon.pixmap(16, 16).toImage(), base_image(direction));
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "documents/ai_text_document.h"
 #include "documents/document_manager.h"
 #include "text/agent/text_agent.h"
+#include "ui/deferred_icon_engine.h"
 #include "ui/editor/action_dialogs.h"
 #include "ui/editor/text_action_menu_widget.h"
 #include "ui/editor/text_document_context_menu.h"
@@ -100,7 +101,10 @@ void text_actions_actions::rebuild_actions() {
     QIcon disabled;
     if (a.icon()) {
       icon = load_icon(*a.icon());
-      disabled = QIcon(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off));
+      // Only a disabled tool bar button draws it: made then, not for every action at start.
+      if (in_toolbar)
+        disabled = deferred_icon(
+            [icon] { return QIcon(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off)); });
     }
     const QString name = QString::fromStdU16String(a.name());
     auto* action = new QAction(icon, menu_text_of(name));

@@ -1,0 +1,205 @@
+// A keystroke in the program's main window, as the program builds it against the in-memory
+// cloud (offscreen): a 100,000-line file document open and shown, both docks (the cloud
+// documents and the chat) shown, the caret at the top. Each keystroke (a typed character, then
+// its Backspace) is posted to the editor as a key press and release and timed through the
+// event loop until the editor has repainted and the events it caused have run. Run a Release
+// build:
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/ui/penlark_ui_main_window_keystroke_bench
+//
+// Budget: a keystroke under 4 ms, the median ("median_ms") and the worst of the run
+// ("worst_ms"). Yardstick in the same run, not a budget: the same keystrokes in a bare shown
+// QPlainTextEdit holding the same text (BM_keystroke_bare_editor); "ratio" is the medians'.
+//
+// Measured (Release, 15 cores shared with other builds): median 0.51-0.68 ms, worst
+// 0.99-1.53 ms; the bare editor's median 0.24-0.26 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event_wait.h"
+#include "private_settings.h"
+#include "sample_text.h"
+#include "ui/desktop/desktop_application.h"
+#include "ui/desktop/desktop_ui_theme.h"
+#include "ui/desktop/main_window.h"
+#include "ui/editor/text_document_view.h"
+#include "ui/qt_string_converter.h"
+
+namespace {
+
+using namespace varnex;
+
+constexpr std::size_t lines = 100000;
+
+ui::desktop::desktop_application& app() {
+  return *static_cast<ui::desktop::desktop_application*>(QCoreApplication::instance());
+}
+
+// Counts the paints of the editor's viewport.
+class paint_counter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One keystroke through the event loop: posted, then the loop runs until the viewport has
+// painted and what was posted meanwhile has run. Milliseconds.
+double keystroke(QPlainTextEdit& editor, paint_counter& counter, int key, const QString& text) {
+  const int before = counter.paints;
+  QElapsedTimer timer;
+  timer.start();
+  QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(&editor,
+                              new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  QDeadlineTimer deadline(5000);
+  while (counter.paints == before && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  if (counter.paints == before) std::fprintf(stderr, "no repaint after a keystroke\n");
+  return ms;
+}
+
+// Two keystrokes an iteration, a character at the top and its Backspace; reports the budget's
+// counters and returns the median.
+double type_at_top(benchmark::State& state, QPlainTextEdit& editor) {
+  paint_counter counter;
+  editor.viewport()->installEventFilter(&counter);
+  editor.setFocus();
+  editor.moveCursor(QTextCursor::Start);
+  const auto pair = [&](std::vector<double>* out) {
+    const double typed = keystroke(editor, counter, Qt::Key_X, QStringLiteral("x"));
+    const double erased = keystroke(editor, counter, Qt::Key_Backspace, QString());
+    if (out) {
+      out->push_back(typed);
+      out->push_back(erased);
+    }
+    return typed + erased;
+  };
+  // The first paints of the shown lines' glyphs are not timed.
+  keystroke(editor, counter, Qt::Key_X, QStringLiteral("x"));
+  const bool typed = editor.document()->firstBlock().text().startsWith(QLatin1Char('x'));
+  keystroke(editor, counter, Qt::Key_Backspace, QString());
+  if (!typed) {
+    state.SkipWithError("the keystrokes did not reach the text");
+    return 0;
+  }
+  for (int i = 0; i < 2; ++i)
+    pair(nullptr);
+  std::vector<double> ms;
+  for (auto _ : state)
+    state.SetIterationTime(pair(&ms) / 1000);
+  editor.viewport()->removeEventFilter(&counter);
+  const double mid = ms.empty() ? 0 : median(ms);
+  state.counters["median_ms"] = mid;
+  state.counters["worst_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+  return mid;
+}
+
+double bare_median_ms = 0;
+
+void BM_keystroke_bare_editor(benchmark::State& state) {
+  QPlainTextEdit editor;
+  editor.setPlainText(QString::fromStdU16String(bench::sample_text(lines)));
+  editor.resize(1000, 600);
+  editor.show();
+  test::process_events_until([&] { return editor.isVisible(); });
+  QCoreApplication::processEvents();
+  bare_median_ms = type_at_top(state, editor);
+}
+
+void BM_keystroke_main_window(benchmark::State& state) {
+  if (!test::process_events_until([] { return app().window() && app().window()->isVisible(); }))
+    return state.SkipWithError("no main window");
+  ui::desktop::main_window& window = *app().window();
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("long.txt"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the document");
+  file.write(QString::fromStdU16String(bench::sample_text(lines)).toUtf8());
+  file.close();
+  app().open_file(std::filesystem::path(path.toStdU16String()));
+
+  ui::text_document_view* view = nullptr;
+  const bool shown = test::process_events_until(
+      [&] {
+        for (auto* v : window.findChildren<ui::text_document_view*>())
+          if (v->isVisible() && v->document()->blockCount() >= static_cast<int>(lines)) view = v;
+        return view != nullptr;
+      },
+      30000);
+  if (!shown) return state.SkipWithError("the document was not shown");
+  int docks = 0;
+  for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
+    dock->show();
+    docks += dock->isVisible() ? 1 : 0;
+  }
+  if (docks < 2) return state.SkipWithError("the docks are not shown");
+  QCoreApplication::processEvents();
+
+  const double mid = type_at_top(state, *view);
+  state.counters["docks_shown"] = docks;
+  if (bare_median_ms > 0) state.counters["ratio"] = mid / bare_median_ms;
+}
+
+}  // namespace
+
+BENCHMARK(BM_keystroke_bare_editor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(BM_keystroke_main_window)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
+// Inside the desktop application as the program builds it, against the in-memory cloud, with
+// the settings stores and the local data in temporary folders.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const test::private_settings settings;
+  qputenv("XDG_DATA_HOME", (settings.path() + "/data").toUtf8());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  qt_string_converter converter;
+  ui::ui_theme::theme_ = std::make_unique<ui::desktop::desktop_ui_theme>();
+  {
+    ui::desktop::desktop_application application(argc, argv);
+    ui::desktop::desktop_application_config config;
+    config.set_fake_cloud(true);
+    application.set_config(config);
+    QApplication::setStyle(ui::ui_theme::theme_->create_app_style().release());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  ui::ui_theme::theme_.reset();
+  return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "acc/oauth_client.h"
+#include "acc/secret_store.h"
+#include "core/async/event_queue.h"
+#include "http/http_client_impl.h"
+#include "ui/acc/qt_oauth_browser.h"
+
+namespace varnex::ui {
+
+// The back ends that bring Qt's network stack, its HTTP server and libsecret with them (and
+// those their dozen libraries more) live in a module of their own, loaded the first time one
+// of them is wanted: a start that needs none of them (the in-memory cloud) never maps them.
+struct backend_module_table {
+  std::unique_ptr<net::http_client_impl> (*make_http_client_impl)();
+  std::unique_ptr<varnex::acc::oauth_client> (*make_oauth_client)(
+      std::unique_ptr<acc::qt_oauth_browser> browser);
+  std::unique_ptr<varnex::acc::secret_store> (*make_secret_service_store)(
+      async::event_queue& queue);
+};
+
+// The module's table, loaded on the first call; null when it cannot be loaded, with the
+// reason in `error`. The module stays loaded until the process ends.
+const backend_module_table* backend_module(std::string* error = nullptr);
+
+// The HTTP back end over Qt's network access, made at the first request.
+class deferred_http_client_impl : public net::http_client_impl {
+ public:
+  std::unique_ptr<net::http_request_impl> request(net::http_request_type method,
+                                                  const std::string& url,
+                                                  const net::http_headers& headers,
+                                                  const std::string& body,
+                                                  const net::http_completion& completion) override;
+
+ private:
+  std::unique_ptr<net::http_client_impl> impl_;
+};
+
+// The Google sign-in listener, made at the first sign-in; its results are passed on.
+class deferred_oauth_client : public varnex::acc::oauth_client {
+ public:
+  explicit deferred_oauth_client(std::unique_ptr<acc::qt_oauth_browser> browser);
+  ~deferred_oauth_client() override;
+
+  void start(const std::string& url, const std::string& redirect_parameter) override;
+
+ private:
+  std::unique_ptr<acc::qt_oauth_browser> browser_;
+  std::unique_ptr<varnex::acc::oauth_client> impl_;
+  boost::signals2::scoped_connection forward_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The Secret Service store, or null without the module.
+std::unique_ptr<varnex::acc::secret_store> make_secret_service_store(async::event_queue& queue);
+
+}  // namespace varnex::ui
