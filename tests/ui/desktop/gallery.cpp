@@ -38,7 +38,7 @@
 #include "documents/loadable_document.h"
 #include "documents/multi_document_manager.h"
 #include "event_wait.h"
-#include "private_settings.h"
+#include "fake_cloud_desktop.h"
 #include "text/agent/text_agent.h"
 #include "text/rewrite_action_result.h"
 #include "text/text_document.h"
@@ -57,7 +57,6 @@
 #include "ui/chat/chat_widget_toolbar.h"
 #include "ui/chat/selected_chat_widget.h"
 #include "ui/desktop/desktop_application.h"
-#include "ui/desktop/desktop_ui_theme.h"
 #include "ui/desktop/main_window.h"
 #include "ui/editor/action_dialogs.h"
 #include "ui/editor/action_edit_widget.h"
@@ -77,7 +76,6 @@
 #include "ui/main_status_bar.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_document_manager_ui.h"
-#include "ui/qt_string_converter.h"
 #include "ui/usage_widgets.h"
 
 namespace varnex::test {
@@ -637,24 +635,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  const varnex::test::private_settings settings_dir;
-  qputenv("XDG_DATA_HOME", (settings_dir.path() + "/data").toUtf8());
-  varnex::qt_string_converter converter;
-  varnex::ui::ui_theme::theme_ = std::make_unique<varnex::ui::desktop::desktop_ui_theme>();
-  int result = 0;
-  {
-    varnex::ui::desktop::desktop_application app(argc, argv);
-    varnex::ui::desktop::desktop_application_config config;
-    config.set_fake_cloud(true);
-    app.set_config(config);
-    QApplication::setStyle(varnex::ui::ui_theme::theme_->create_app_style().release());
-    if (!QDir().mkpath(folder)) {
-      std::fprintf(stderr, "gallery: cannot make %s\n", argv[1]);
-      return 1;
-    }
-    varnex::test::gallery shots(app, QDir(folder));
-    result = shots.run();
-  }
-  varnex::ui::ui_theme::theme_.reset();
-  return result;
+  return varnex::test::with_fake_cloud_desktop(
+      argc, argv, [&](varnex::ui::desktop::desktop_application& app) {
+        if (!QDir().mkpath(folder)) {
+          std::fprintf(stderr, "gallery: cannot make %s\n", qPrintable(folder));
+          return 1;
+        }
+        varnex::test::gallery shots(app, QDir(folder));
+        return shots.run();
+      });
 }
