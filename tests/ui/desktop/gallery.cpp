@@ -332,6 +332,7 @@ void gallery::open_document() {
   chat->input_widget()->editor()->setPlainText(
       QStringLiteral("Can you shorten the second paragraph?"));
   QTest::keyClick(chat->input_widget()->editor(), Qt::Key_Return);
+  save_now(window().chat_dock(), QStringLiteral("chat-dock-thinking"));
   wait([&] { return chat->model().messages().size() >= 4 && !chat->model().thinking(); },
        "the chat answer");
 }

@@ -7,7 +7,8 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 expected=(
   main-window main-window-loading-document status-bar usage-popup
-  documents-dock documents-dock-hovered-row documents-row-menu chat-dock chat-access-menu
+  documents-dock documents-dock-hovered-row documents-row-menu chat-dock chat-dock-thinking
+  chat-access-menu
   menu-file menu-edit menu-view menu-tools menu-account menu-help menu-edit-text-actions
   text-actions-toolbar-menu
   find-panel context-menu text-action-running text-action-result text-action-result-bar
