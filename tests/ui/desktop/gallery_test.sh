@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The gallery renders every screen of the program: it ends with exit 0 (no screen missing, no
-# picture blank) and leaves each expected picture as a PNG.
+# picture blank), notes no widget cut off and no text wider than its label or button, and
+# leaves each expected picture as a PNG.
 #   gallery_test.sh <penlark_gallery> <scripts/gallery.sh>
 set -u
 out="$(mktemp -d)"
@@ -21,7 +22,11 @@ expected=(
   document-loading document-error
 )
 fail=0
-bash "$2" --bin "$1" "$out/pictures" || { echo "FAIL the gallery exited with $?"; fail=1; }
+bash "$2" --bin "$1" "$out/pictures" >"$out/log" 2>&1
+status=$?
+cat "$out/log"
+[ "$status" -eq 0 ] || { echo "FAIL the gallery exited with $status"; fail=1; }
+grep -q "^gallery: note:" "$out/log" && { echo "FAIL the gallery noted a cut-off widget or text"; fail=1; }
 png_magic="$(printf '\x89PNG\r\n\x1a\n' | od -An -tx1)"
 for name in "${expected[@]}"; do
   file="$out/pictures/$name.png"
