@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -84,11 +85,20 @@ namespace {
 using ui::desktop::desktop_application;
 using ui::desktop::main_window;
 
-// A list whose saves never answer, so that a dialog waiting for one stays on screen.
+// A list whose saves answer only long after the gallery has ended, so that a dialog waiting
+// for one stays on screen.
 class held_action_list : public text_action_list {
  public:
-  explicit held_action_list(const std::vector<text_action_info>& infos) { load_actions(infos); }
-  async::operation_handle save(const done_callback&) override { return {}; }
+  held_action_list(async::event_queue& queue, const std::vector<text_action_info>& infos)
+      : queue_(queue) {
+    load_actions(infos);
+  }
+  async::operation_handle save(const done_callback&) override {
+    return queue_.post_action_delayed(std::chrono::hours(1), [] {});
+  }
+
+ private:
+  async::event_queue& queue_;
 };
 
 class gallery {
@@ -127,6 +137,8 @@ class gallery {
   // The screen under the window's frame, with the popups of its own that lie over it.
   void save_screen(QWidget* window, const QString& name);
   void check_layout(QWidget* root, const QString& name);
+  // A box that nobody asked for reports a failure that the picture would hide.
+  void check_no_box(const QWidget* widget, const QString& name);
 
   // A top-level widget of this kind that is shown now, with this title when one is given.
   template <typename W>
@@ -197,20 +209,28 @@ void gallery::save_image(const QImage& image, const QString& name) {
   std::printf("%s\n", qPrintable(file));
 }
 
+void gallery::check_no_box(const QWidget* widget, const QString& name) {
+  if (QMessageBox* box = shown<QMessageBox>(); box && box != widget)
+    fail(name + QStringLiteral(": a message box is open: ") + box->text());
+}
+
 void gallery::save(QWidget* widget, const QString& name) {
   settle();
+  check_no_box(widget, name);
   check_layout(widget, name);
   save_image(widget->grab().toImage(), name);
 }
 
 void gallery::save_now(QWidget* widget, const QString& name) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  check_no_box(widget, name);
   check_layout(widget, name);
   save_image(widget->grab().toImage(), name);
 }
 
 void gallery::save_screen(QWidget* window, const QString& name) {
   settle();
+  check_no_box(window, name);
   check_layout(window, name);
   QScreen* screen = window->screen();
   const QRect frame = window->frameGeometry();
@@ -543,7 +563,7 @@ void gallery::action_dialog_shots() {
   std::vector<text_action_info> infos;
   for (const auto& a : list.actions())
     infos.push_back(a->info());
-  held_action_list held(infos);
+  held_action_list held(app_, infos);
   text_action_info changed = infos.front();
   changed.display_in_toolbar = false;
   ui::update_action_dialog update(held, held.actions().front().get(), changed, &window());
