@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "ui/editor/action_edit_widget.h"
@@ -12,6 +13,8 @@
 
 namespace varnex::ui {
 namespace {
+
+constexpr int max_caption_width = 480;
 
 void show_error(QWidget* parent, const wstring& error) {
   ui_theme::theme_->show_critical(parent, QObject::tr("Error"), QString::fromStdU16String(error));
@@ -154,8 +157,14 @@ update_action_dialog::update_action_dialog(text_action_list& list, text_action* 
                                            text_action_info info, QWidget* parent)
     : dialog(buttons::cancel, parent), list_(list) {
   set_title(QObject::tr("Update action"));
-  set_body_widget(body_of(plain_label(
-      QObject::tr("Updating action \"%1\"...").arg(QString::fromStdU16String(info.name)))));
+  QLabel* caption = plain_label(
+      QObject::tr("Updating action \"%1\"...").arg(QString::fromStdU16String(info.name)));
+  // A long name wraps rather than widening the dialog past the screen; a short one keeps to
+  // one line.
+  caption->setWordWrap(true);
+  caption->setMinimumWidth(
+      std::min(caption->fontMetrics().horizontalAdvance(caption->text()) + 1, max_caption_width));
+  set_body_widget(body_of(caption));
   operation_.start([this, action, info = std::move(info)](
                        const auto& on_done) { return list_.update_action(action, info, on_done); },
                    [this](const async::async_result<void>& result) {

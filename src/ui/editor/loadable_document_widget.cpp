@@ -36,6 +36,16 @@ QLabel* plain_label(const QString& text, QWidget* parent) {
   return label;
 }
 
+// A text in the large font, wrapped and centred: the tab between the docks is narrow, and a
+// long name must not widen it.
+QLabel* large_label(const QString& text, QWidget* parent) {
+  QLabel* label = plain_label(text, parent);
+  label->setFont(ui_theme::theme_->x_large_text_font());
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignHCenter);
+  return label;
+}
+
 }  // namespace
 
 loadable_document_widget::loadable_document_widget(document_widget_factory factory,
@@ -87,10 +97,8 @@ loadable_document_widget_placeholder::loadable_document_widget_placeholder(const
   spinner->set_thickness(10);
   column->addWidget(spinner);
   column->addSpacing(30);
-  QLabel* label =
-      plain_label(tr("Loading document ") + QString::fromStdU16String(name) + "...", this);
-  label->setFont(ui_theme::theme_->x_large_text_font());
-  column->addWidget(label);
+  column->addWidget(
+      large_label(tr("Loading document ") + QString::fromStdU16String(name) + "...", this));
 }
 
 loadable_document_widget_placeholder::~loadable_document_widget_placeholder() = default;
@@ -111,10 +119,9 @@ loadable_document_widget_error::loadable_document_widget_error(const wstring& me
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addSpacing(16);
 
-  QLabel* title = plain_label(tr("Failed to load document"), this);
-  title->setFont(ui_theme::theme_->x_large_text_font());
+  QLabel* title = large_label(tr("Failed to load document"), this);
   title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  column->addWidget(title, 0, Qt::AlignHCenter);
+  column->addWidget(title);
   column->addSpacing(12);
 
   QLabel* reason = plain_label(QString::fromStdU16String(message), this);

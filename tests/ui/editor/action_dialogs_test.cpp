@@ -204,6 +204,40 @@ TEST_F(action_dialogs_test, update_action_saves_at_once_and_closes_by_itself) {
   EXPECT_FALSE(action(0)->display_in_toolbar());
 }
 
+// An action's name may be long: the dialogs that name it wrap it instead of growing past the
+// screen, and show every line.
+TEST_F(action_dialogs_test, a_long_action_name_wraps_in_the_dialogs_that_name_it) {
+  std::u16string name;
+  for (int i = 0; i < 30; ++i)
+    name += u"Rewrite the paragraph ";
+  list.load({named(name.c_str())});
+  const std::pair<const char*, std::function<std::unique_ptr<dialog>()>> dialogs[] = {
+      {"delete",
+       [&] { return std::make_unique<varnex::ui::delete_action_dialog>(list, action(0)); }},
+      {"update",
+       [&] {
+         return std::make_unique<varnex::ui::update_action_dialog>(list, action(0),
+                                                                   action(0)->info());
+       }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    SCOPED_TRACE(what);
+    dialog* d = open(make());
+    d->widget()->adjustSize();
+    auto* label = d->widget()->findChild<QLabel*>();
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(d->widget()->width(), 800);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    shown.reset();
+  }
+  // A short name keeps to one line.
+  auto* d = open(
+      std::make_unique<varnex::ui::update_action_dialog>(list, action(0), named(u"Check Grammar")));
+  d->widget()->adjustSize();
+  auto* label = d->widget()->findChild<QLabel*>();
+  EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+}
+
 TEST_F(action_dialogs_test, update_action_failure_stays_open_until_cancel) {
   list.fail_next(u"Offline");
   auto* d =

@@ -204,6 +204,38 @@ TEST_F(document_widgets_test, loading_then_failing_shows_the_reason_as_plain_tex
   render(widget, "tab-failed.png");
 }
 
+// The tab between the two docks is narrow: a long name or reason wraps there instead of
+// widening the tab and squeezing the docks.
+TEST_F(document_widgets_test, loading_and_failure_texts_wrap_inside_a_narrow_tab) {
+  constexpr int tab_width = 420;
+  varnex::loadable_document loadable(u"Quarterly report of the northern region, second draft",
+                                     loop.queue);
+  auto* widget = new loadable_document_widget(factory(), loadable, nullptr);
+  show(widget);
+  const auto fits = [&](const char* what) {
+    SCOPED_TRACE(what);
+    QWidget* content = widget->content();
+    EXPECT_LE(content->minimumSizeHint().width(), tab_width);
+    window.resize(tab_width, 600);
+    varnex::test::process_pending_events();
+    EXPECT_EQ(window.width(), tab_width);
+    for (QLabel* l : content->findChildren<QLabel*>()) {
+      if (l->text().isEmpty()) continue;
+      SCOPED_TRACE(l->text().toStdString());
+      EXPECT_GE(l->geometry().left(), 0);
+      EXPECT_LE(l->geometry().right(), content->width());
+      if (l->wordWrap())
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+      else
+        EXPECT_GE(l->width(), l->minimumSizeHint().width());
+    }
+  };
+  fits("loading");
+  loadable.load_error(u"The service did not answer in time while the document was read.");
+  varnex::test::process_pending_events();
+  fits("failed");
+}
+
 TEST_F(document_widgets_test, an_empty_name_and_a_document_without_a_widget) {
   varnex::loadable_document loadable(u"", loop.queue);
   auto* widget = new loadable_document_widget([](varnex::document&) -> QWidget* { return nullptr; },
