@@ -205,20 +205,17 @@ TEST_F(action_edit_widget_test, tabbing_through_the_shortcut_keeps_it) {
     Qt::KeyboardModifiers modifiers;
     QWidget* to;
   };
-  text_action_info info = record(action_type::rewrite, text_action_access_mode::none, true);
-  form.set_info(info);
+  form.set_info(record(action_type::rewrite, text_action_access_mode::none, true));
   form.show();
   form.activateWindow();
   ASSERT_TRUE(varnex::test::process_events_until([&] { return form.isActiveWindow(); }));
   QWidget* shortcut = form.shortcut_editor();
-  for (const pass& p : {pass{"Tab", form.findChild<varnex::ui::icon_select_widget*>()
-                                         ->findChildren<QToolButton*>()
-                                         .back(),
-                             Qt::Key_Tab, Qt::NoModifier, toolbar()},
+  // The icon picker's clear button comes before the shortcut, the toolbar box after it.
+  QWidget* clear_icon =
+      form.findChild<varnex::ui::icon_select_widget*>()->findChildren<QToolButton*>().back();
+  for (const pass& p : {pass{"Tab", clear_icon, Qt::Key_Tab, Qt::NoModifier, toolbar()},
                         pass{"Shift+Tab", toolbar(), Qt::Key_Backtab, Qt::ShiftModifier,
-                             form.findChild<varnex::ui::icon_select_widget*>()
-                                 ->findChildren<QToolButton*>()
-                                 .back()}}) {
+                             clear_icon}}) {
     SCOPED_TRACE(p.what);
     p.from->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(p.from->hasFocus());
