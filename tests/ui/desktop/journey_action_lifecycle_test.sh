@@ -38,10 +38,7 @@ main_window '^Untitled-1 - Penlark$'
 check "the editor takes the keys" editor_ready "$win" 300 150 '^Untitled-1 - Penlark \*$'
 
 step "an action with an icon and a shortcut made in New action"
-new_action_from_menu
-dialog="$(wait_dialog '^New action$')"
-check "New Action... opens its dialog" test -n "$dialog"
-[ -n "$dialog" ] || finish
+open_new_action
 # Name; past the type, the access and the icon upload to the shortcut; on to the prompt; back
 # past the shortcut to the upload, whose file dialog picks the icon.
 xdotool type --delay 10 "Shout"
@@ -53,9 +50,12 @@ check "the icon upload asks for a file" test -n "$picker"
 [ -n "$picker" ] || finish
 save_dialog_path "$icon"
 check "the file dialog closes" wait_no_window '^Select Icon$'
-refocus "$dialog"
-# Back from the upload to the name, where Return is Ok.
-xdotool key --delay 30 shift+Tab shift+Tab shift+Tab Return
+# Where the keys are once the file dialog has gone is the window system's choice: a click into
+# the name field at the top, where Return is Ok.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+click_at "$dialog" $((WIDTH / 2)) 35
+wait_focus "$dialog"
+xdotool key Return
 check "Ok saves it and closes the dialog" wait_no_window '^New action$'
 check "its shortcut runs it on a selection" shortcut_runs
 entry_menu

@@ -30,10 +30,7 @@ xdotool key Return Return
 xdotool type --delay 10 "Best wishes."
 
 step "an insert action made in New action"
-new_action_from_menu
-dialog="$(wait_dialog '^New action$')"
-check "New Action... opens its dialog" test -n "$dialog"
-[ -n "$dialog" ] || finish
+open_new_action
 # The name field has the keys; Tab goes on to the type, whose second entry inserts, and to the
 # prompt; Shift+Tab back to the name, where Return is Ok.
 xdotool type --delay 10 "Add Greeting"

@@ -21,11 +21,15 @@ text_actions_menu() {
   xdotool key Up Right
   wait_popups 2
 }
-# From the first enabled entry, Up wraps to the last, "Edit Actions...", and the next is
-# "New Action...".
-new_action_from_menu() {
+# Opens "New action" from the menu and sets dialog to it, or the test ends here. From the first
+# enabled entry Up wraps to the last, "Edit Actions...", and the next is "New Action...".
+dialog=""
+open_new_action() {
   text_actions_menu
   xdotool key --delay 50 Up Up Return
+  dialog="$(wait_dialog '^New action$')"
+  check "New Action... opens its dialog" test -n "$dialog"
+  [ -n "$dialog" ] || finish
 }
 # The toolbar's Reject All, enabled only while a result waits.
 reject_all_from_toolbar() { click_at "$win" 501 38; }
