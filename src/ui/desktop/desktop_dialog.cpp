@@ -25,6 +25,21 @@ QDialogButtonBox::StandardButtons standard_buttons(dialog_impl::buttons set) {
   return QDialogButtonBox::NoButton;
 }
 
+// The keys start at the first widget of the window's focus chain, which is the button box made
+// before any body: typed text would go to Ok (and a space press it). The body's first field takes
+// them instead, unless the body has chosen one itself. The chain stays a ring, so Tab still runs
+// through the body and then the buttons.
+void focus_first_field(QWidget* body) {
+  if (body->focusWidget()) return;
+  for (QWidget* w = body->nextInFocusChain(); w != body; w = w->nextInFocusChain()) {
+    if (body->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+        w->isVisibleTo(body)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 desktop_dialog::desktop_dialog(type, buttons set, QWidget* parent, bool framed)
@@ -69,6 +84,7 @@ int desktop_dialog::height() const {
 void desktop_dialog::set_widget(QWidget* body) {
   if (layout_->count() != 1) delete layout_->takeAt(0);
   layout_->insertWidget(0, body);
+  focus_first_field(body);
 }
 
 void desktop_dialog::accept() {

@@ -4,9 +4,13 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
@@ -200,6 +204,48 @@ TEST(dialog_test, body_goes_above_the_buttons_and_a_new_body_takes_its_place) {
   EXPECT_EQ(layout->itemAt(0)->widget(), second);
   EXPECT_EQ(layout->itemAt(1)->widget(), button_box(d));
   EXPECT_EQ(first->parent(), d.widget()) << "the old body is taken out, not deleted";
+}
+
+// A dialog opens with the keys in the first field of its body, not on a button: typed text must
+// not press Ok (a space would), and Tab then goes on to the buttons.
+TEST(dialog_test, the_first_field_of_the_body_takes_the_keys_when_the_dialog_opens) {
+  struct body_case {
+    const char* what;
+    bool with_field;
+    bool first_field_disabled;
+  };
+  for (const body_case& c : {body_case{"a label, then a field", true, false},
+                             body_case{"a disabled field, then a field", true, true},
+                             body_case{"only a label", false, false}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> log;
+    recording_dialog d(dialog::buttons::ok_cancel, log);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(new QLabel("Name:"));
+    QLineEdit* field = nullptr;
+    if (c.first_field_disabled) {
+      auto* disabled = new QLineEdit;
+      disabled->setEnabled(false);
+      layout->addWidget(disabled);
+    }
+    if (c.with_field) layout->addWidget(field = new QLineEdit);
+    d.set_body_widget(body);
+    d.show();
+    d.widget()->activateWindow();
+    ASSERT_TRUE(varnex::test::process_events_until([&] { return d.widget()->isActiveWindow(); }));
+    QWidget* ok = button(d, QDialogButtonBox::Ok);
+    if (!field) {
+      EXPECT_EQ(QApplication::focusWidget(), ok);
+      continue;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), "a b");
+    EXPECT_EQ(field->text(), "a b");
+    EXPECT_TRUE(log.empty()) << log.front();
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+  }
 }
 
 TEST(dialog_test, forwards_title_position_and_enabled_state) {

@@ -1,10 +1,12 @@
 #include "ui/editor/action_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "action_names.h"
+#include "event_wait.h"
 #include "form_input.h"
 #include "message_boxes.h"
 #include "scripted_action_list.h"
@@ -139,6 +142,22 @@ TEST_F(action_dialogs_test, new_action_adds_the_form_and_a_failure_keeps_the_dia
   EXPECT_EQ(list.infos().back().name, u"Fresh");
 }
 
+// What the user types as the dialog opens is the name, and Return saves it: the keys must not
+// start on Ok, where a space saves a nameless action.
+TEST_F(action_dialogs_test, new_action_takes_the_name_typed_as_it_opens) {
+  auto* d = open(std::make_unique<varnex::ui::new_action_dialog>(list));
+  d->widget()->activateWindow();
+  ASSERT_TRUE(varnex::test::process_events_until([&] { return d->widget()->isActiveWindow(); }));
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_NE(keys, nullptr);
+  QTest::keyClicks(keys, "Add Greeting");
+  QTest::keyClick(keys, Qt::Key_Return);
+  run_saves();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(names_of(list.infos()),
+            (std::vector<std::u16string>{u"First", u"Second <i>&amp;</i>", u"Add Greeting"}));
+}
+
 TEST_F(action_dialogs_test, edit_action_saves_even_unchanged_and_keeps_document_write) {
   auto* d = open(std::make_unique<varnex::ui::edit_action_dialog>(list, action(1)));
   EXPECT_EQ(d->widget()->windowTitle(), "Edit action");
@@ -152,7 +171,10 @@ TEST_F(action_dialogs_test, edit_action_saves_even_unchanged_and_keeps_document_
 
 TEST_F(action_dialogs_test, edit_action_failure_restores_the_fields_and_stays_open) {
   auto* d = open(std::make_unique<varnex::ui::edit_action_dialog>(list, action(0)));
-  varnex::test::type_text(d->form()->findChild<QLineEdit*>(), "X");
+  // The name opens with the keys in it, all selected: the user goes to its end to add to it.
+  auto* name = d->form()->findChild<QLineEdit*>();
+  varnex::test::press_key(name, Qt::Key_End);
+  varnex::test::type_text(name, "X");
   list.fail_next(u"Rejected");
   ok();
   EXPECT_EQ(action(0)->name(), u"FirstX");

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 #include <string>
 
+#include "event_wait.h"
 #include "form_input.h"
 #include "message_boxes.h"
 #include "ui/editor/icon_select_widget.h"
@@ -190,6 +193,39 @@ TEST_F(action_edit_widget_test, the_shortcut_holds_one_combination_and_clears_fr
   EXPECT_EQ(form.info().shortcut, u"");
   EXPECT_FALSE(clear_shortcut()->isVisible());
   EXPECT_EQ(changes, before + 1);
+}
+
+// Tab and Shift+Tab only pass through the shortcut field: the Shift pressed first is no
+// combination, and must not start a new recording that wipes the shortcut on the way.
+TEST_F(action_edit_widget_test, tabbing_through_the_shortcut_keeps_it) {
+  struct pass {
+    const char* what;
+    QWidget* from;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* to;
+  };
+  form.set_info(record(action_type::rewrite, text_action_access_mode::none, true));
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(varnex::test::process_events_until([&] { return form.isActiveWindow(); }));
+  QWidget* shortcut = form.shortcut_editor();
+  // The icon picker's clear button comes before the shortcut, the toolbar box after it.
+  QWidget* clear_icon =
+      form.findChild<varnex::ui::icon_select_widget*>()->findChildren<QToolButton*>().back();
+  for (const pass& p : {pass{"Tab", clear_icon, Qt::Key_Tab, Qt::NoModifier, toolbar()},
+                        pass{"Shift+Tab", toolbar(), Qt::Key_Backtab, Qt::ShiftModifier,
+                             clear_icon}}) {
+    SCOPED_TRACE(p.what);
+    p.from->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(p.from->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
+    ASSERT_TRUE(shortcut->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == shortcut);
+    QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
+    EXPECT_EQ(QApplication::focusWidget(), p.to);
+    EXPECT_EQ(form.info().shortcut, u"Ctrl+Shift+K");
+  }
 }
 
 TEST_F(action_edit_widget_test, a_null_action_leaves_the_form_as_clear_does) {
