@@ -33,6 +33,13 @@ std::string random_key() {
   return key;
 }
 
+// Whole or not at all, for a script that reads the file at any moment.
+void write_whole(const std::filesystem::path& path, const std::string& text) {
+  const auto temporary = path.string() + ".new";
+  std::ofstream(temporary, std::ios::binary | std::ios::trunc) << text;
+  std::filesystem::rename(temporary, path);
+}
+
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -95,11 +102,13 @@ std::map<std::string, std::string> form_fields(const http_test_request& request)
 }  // namespace
 
 cloud_test_service::cloud_test_service(account user, std::filesystem::path record_file,
-                                       std::filesystem::path documents_dir)
+                                       std::filesystem::path documents_dir,
+                                       std::filesystem::path settings_file)
     : user_(std::move(user)),
       api_key_(random_key()),
       record_file_(std::move(record_file)),
-      documents_dir_(std::move(documents_dir)) {
+      documents_dir_(std::move(documents_dir)),
+      settings_file_(std::move(settings_file)) {
   std::filesystem::create_directories(documents_dir_);
   http_.set_handler([this](const http_test_request& request) { return answer(request); });
 }
@@ -115,11 +124,7 @@ void cloud_test_service::note(const std::string& line) {
 }
 
 void cloud_test_service::keep(std::int32_t id) {
-  const auto path = documents_dir_ / (std::to_string(id) + ".txt");
-  const auto temporary = documents_dir_ / (std::to_string(id) + ".txt.new");
-  std::ofstream(temporary, std::ios::binary | std::ios::trunc) << documents_.at(id).content;
-  // Whole or not at all, for a script that reads it at any moment.
-  std::filesystem::rename(temporary, path);
+  write_whole(documents_dir_ / (std::to_string(id) + ".txt"), documents_.at(id).content);
 }
 
 http_test_reply cloud_test_service::answer(const http_test_request& request) {
@@ -190,6 +195,7 @@ http_test_reply cloud_test_service::route(const http_test_request& request,
     const json body = parse_json(request.body);
     if (!body.is_object()) return error_reply(400, "BAD_JSON", "Bad request");
     settings_ = body;
+    write_whole(settings_file_, settings_.dump(2) + "\n");
     return json_reply(200, user_reply());
   }
   if (method == "GET" && path == "api/actions") return json_reply(200, json::array());

@@ -8,8 +8,9 @@
 //
 // Everything it is asked and answers goes, one line a request ("POST /api/api/auth/login
 // 401"), to the record file; the text of each document as the service holds it goes to
-// "<id>.txt" in the documents folder, written before the request's line. Passwords, keys and
-// bodies are never recorded.
+// "<id>.txt" in the documents folder, written before the request's line, and the user's
+// settings document (where the text actions are), as the last save left it, to the settings
+// file. Passwords, keys and other bodies are never recorded.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +35,7 @@ class cloud_test_service {
   };
 
   cloud_test_service(account user, std::filesystem::path record_file,
-                     std::filesystem::path documents_dir);
+                     std::filesystem::path documents_dir, std::filesystem::path settings_file);
 
   // "http://127.0.0.1:<port>/api".
   std::string url() const { return http_.url("/api"); }
@@ -77,6 +78,7 @@ class cloud_test_service {
   int refused_saves_ = 0;
   std::filesystem::path record_file_;
   std::filesystem::path documents_dir_;
+  std::filesystem::path settings_file_;
 };
 
 }  // namespace varnex::test

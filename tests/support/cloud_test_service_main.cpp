@@ -5,8 +5,9 @@
 //
 // It listens on 127.0.0.1 at a free port and writes, in DIR: "port" (once it listens; the
 // program's server address is then http://127.0.0.1:<port>/api), "api_key" (the key a sign-in
-// hands out), "requests.log" (a line per request, see cloud_test_service.h) and
-// "documents/<id>.txt". In a document's text, "\n" stands for a line break.
+// hands out), "requests.log" (a line per request, see cloud_test_service.h),
+// "documents/<id>.txt" and "settings.json" (the user's settings document, once saved). In a
+// document's text, "\n" stands for a line break.
 //
 // Controls, one a line on standard input, each noted in the record as "control <line>":
 //   refuse-save   the next save of a document's content is answered with a database error
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   varnex::test::cloud_test_service service(
       {parser.value(email_option).toStdString(), parser.value(password_option).toStdString(),
        parser.value(name_option).toStdString(), parser.value(code_option).toStdString()},
-      dir / "requests.log", dir / "documents");
+      dir / "requests.log", dir / "documents", dir / "settings.json");
   for (const QString& document : parser.values(document_option)) {
     const qsizetype equals = document.indexOf('=');
     if (equals <= 0) {

@@ -22,12 +22,7 @@ start_penlark_on_service
 login="$(wait_dialog '^Login$')"
 check "nobody is signed in: the sign-in dialog comes" test -n "$login"
 [ -n "$login" ] || finish
-# The e-mail and password fields, by a click (the Google button comes first in the tab order).
-click_at "$login" 122 196
-xdotool type --delay 10 "$email"
-click_at "$login" 109 242
-xdotool type --delay 10 "wrong password"
-xdotool key Return
+type_sign_in "$login" "$email" "wrong password"
 box="$(wait_dialog '^Login Error$')"
 check "the service refuses it and the user is told" test -n "$box"
 check "why" wait_log "$(box_line 'Login Error' 'Invalid user email or password\.')" 2

@@ -34,12 +34,7 @@ check "Discard signs out to the sign-in dialog" test -n "$login"
 check "the main window goes" wait_no_window '^Untitled-1 - Penlark'
 
 step "sign in again"
-# The e-mail and password fields, by a click (the Google button comes first in the tab order).
-click_at "$login" 122 196
-xdotool type --delay 10 "writer@example.com"
-click_at "$login" 109 242
-xdotool type --delay 10 "any password"
-xdotool key Return
+type_sign_in "$login" "writer@example.com" "any password"
 main_window '^Untitled-1 - Penlark$'
 check "the sign-in dialog goes" wait_no_window '^Login$'
 check "the documents are loaded again" poll 10 log_count_at_least 'Document list loaded' 2

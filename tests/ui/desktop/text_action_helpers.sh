@@ -40,16 +40,64 @@ sign_out_and_in() {
   wait_focus "$win"
   menu_pick "$account_menu_x" 2
   if [ -n "$(wait_dialog '^Unsaved changes$' 5)" ]; then xdotool key Tab space; fi
-  local login
-  login="$(wait_dialog '^Login$')"
-  check "signing out shows the sign-in dialog" test -n "$login"
-  [ -n "$login" ] || finish
-  # The e-mail and password fields, by a click (the Google button comes first in the tab order).
-  click_at "$login" 122 196
-  xdotool type --delay 10 "writer@example.com"
-  click_at "$login" 109 242
-  xdotool type --delay 10 "any password"
-  xdotool key Return
-  main_window '^Untitled-1 - Penlark$'
+  sign_in_from_dialog "signing out shows the sign-in dialog" "writer@example.com" "any password"
   check "signing in again closes the sign-in dialog" wait_no_window '^Login$'
+}
+
+# ---- An action of the user's own, with an icon, the shortcut Ctrl+Shift+Y and a toolbar entry
+# Its place in the Text Actions toolbar, after the three built-in ones; once it is hidden,
+# Accept All stands there.
+own_entry_x=462
+# Makes it in New action, or the test ends here.
+make_own_action() {  # name prompt icon-file
+  open_new_action
+  # Name; past the type, the access and the icon upload to the shortcut; on to the prompt;
+  # back past the shortcut to the upload, whose file dialog picks the icon.
+  xdotool type --delay 10 "$1"
+  xdotool key --delay 30 Tab Tab Tab Tab ctrl+shift+y Tab
+  xdotool type --delay 10 "$2"
+  xdotool key --delay 30 shift+Tab shift+Tab space
+  local picker
+  picker="$(wait_dialog '^Select Icon$')"
+  check "the icon upload asks for a file" test -n "$picker"
+  [ -n "$picker" ] || finish
+  save_dialog_path "$3"
+  check "the file dialog closes" wait_no_window '^Select Icon$'
+  # Where the keys are once the file dialog has gone is the window system's choice: a click
+  # into the name field at the top, where Return is Ok.
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  click_at "$dialog" $((WIDTH / 2)) 35
+  wait_focus "$dialog"
+  xdotool key Return
+  check "Ok saves it and closes the dialog" wait_no_window '^New action$'
+}
+# A fresh line of the text given in the editor, selected, and the shortcut pressed on it.
+own_shortcut_on() {  # text
+  click_at "$win" 300 150
+  wait_focus "$win"
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  xdotool key Home shift+End ctrl+shift+y
+}
+# A right-click on the toolbar entry opens its menu, or nothing where a fixed entry stands.
+own_entry_menu() { xdotool mousemove --window "$win" "$own_entry_x" 38 click 3; }
+no_own_entry_menu() {
+  own_entry_menu
+  if poll 2 popups_at_least 1; then xdotool key Escape; return 1; fi
+}
+# Removes the fourth action of the list in Edit Actions and saves the list with Ok, or the test
+# ends here.
+remove_fourth_action() {
+  text_actions_menu
+  xdotool key --delay 50 Up Return
+  local edit
+  edit="$(wait_dialog '^Edit Actions$')"
+  check "Edit Actions... opens its dialog" test -n "$edit"
+  [ -n "$edit" ] || finish
+  # The list's fourth row, its Remove button below, and Ok (by the dialog's size).
+  eval "$(xdotool getwindowgeometry --shell "$edit")"
+  click_at "$edit" 61 103
+  click_at "$edit" 85 465
+  click_at "$edit" $((WIDTH - 143)) $((HEIGHT - 24))
+  check "Ok saves the list and closes the dialog" wait_no_window '^Edit Actions$'
 }

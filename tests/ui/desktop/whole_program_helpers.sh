@@ -163,3 +163,24 @@ program_popup() {
   done
 }
 has_program_popup() { [ -n "$(program_popup)" ]; }
+
+# ---- Signing in
+# Types the e-mail and the password into the sign-in dialog given and sends them with Return.
+# The fields are reached by a click (the Google button comes first in the tab order).
+type_sign_in() {  # login-dialog email password
+  click_at "$1" 122 196
+  xdotool type --delay 10 "$2"
+  click_at "$1" 109 242
+  xdotool type --delay 10 "$3"
+  xdotool key Return
+}
+# Waits for the sign-in dialog, signs in from it and sets win to the main window, or the test
+# ends here.
+sign_in_from_dialog() {  # description-of-the-dialog-coming email password
+  local login
+  login="$(wait_dialog '^Login$')"
+  check "$1" test -n "$login"
+  [ -n "$login" ] || finish
+  type_sign_in "$login" "$2" "$3"
+  main_window '^Untitled-1 - Penlark$'
+}
