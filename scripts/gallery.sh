@@ -34,7 +34,7 @@ mkdir -m 700 "$home/run"
 # A home of its own and no desktop environment, so that nothing of the user's changes a picture.
 env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" "$out"
+  "$root/scripts/with-xvfb.sh" "$bin" "$out"
 
 if [ "$readme" -eq 1 ]; then
   cp "$out/main-window.png" "$root/docs/screenshot.png"

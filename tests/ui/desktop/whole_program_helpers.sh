@@ -8,7 +8,7 @@ if [ -z "${PENLARK_TEST_HOME:-}" ]; then
   env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     QT_QPA_PLATFORM=xcb PENLARK_TEST_HOME="$home" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+    "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/with-xvfb.sh" bash "$0" "$@"
   exit $?
 fi
 
