@@ -59,7 +59,7 @@ struct window_info {
   std::string title;
   bool normal = false;  // an ordinary top-level window, not a dialog, menu or tooltip
   bool dialog = false;
-  bool menu = false;
+  bool menu = false;  // a menu or another popup, which Escape closes
   bool closable() const { return dialog || menu; }
   long area() const { return static_cast<long>(width) * height; }
 };
@@ -102,6 +102,7 @@ class driver {
     wm_delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     type_normal_ = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_NORMAL", False);
     type_dialog_ = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    type_tooltip_ = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
     for (const char* name : {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
                              "_NET_WM_WINDOW_TYPE_COMBO"})
       menu_types_.push_back(XInternAtom(display_, name, False));
@@ -168,7 +169,10 @@ class driver {
       const Atom type = window_type(children[i]);
       info.normal = type == type_normal_;
       info.dialog = type == type_dialog_;
-      info.menu = std::find(menu_types_.begin(), menu_types_.end(), type) != menu_types_.end();
+      // A popup of no particular kind (a panel that drops down from a button) is, like a menu,
+      // a window that the window manager leaves alone.
+      info.menu = std::find(menu_types_.begin(), menu_types_.end(), type) != menu_types_.end() ||
+                  (attributes.override_redirect && type != type_tooltip_);
       found.push_back(std::move(info));
     }
     if (children) XFree(children);
@@ -477,7 +481,8 @@ class driver {
   std::optional<std::regex> avoid_;
   Window root_ = 0;
   Atom net_wm_pid_ = 0, net_wm_name_ = 0, utf8_string_ = 0, wm_protocols_ = 0, net_wm_ping_ = 0;
-  Atom wm_delete_window_ = 0, net_wm_window_type_ = 0, type_normal_ = 0, type_dialog_ = 0;
+  Atom wm_delete_window_ = 0, net_wm_window_type_ = 0, type_normal_ = 0, type_dialog_ = 0,
+       type_tooltip_ = 0;
   std::vector<Atom> menu_types_;
   unsigned long serial_ = 0;
   int sent_ = 0;

@@ -101,7 +101,12 @@ while [ "$left" -gt 0 ]; do
   start_with_action
 done
 check "every input was taken (exit $code of the random input, $((events - left)) sent)" test "$code" -eq 0
-if [ "$code" -eq 2 ]; then show_stacks; fi
+if [ "$code" -eq 2 ]; then
+  show_stacks
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null
+  pid=""
+fi
 
 step "the end"
 if [ -n "$pid" ]; then
