@@ -4,6 +4,7 @@
 //
 //   random_input --pid PID --seed N --events N [--avoid REGEX]
 //   random_input --pid PID --settle | --list
+//   random_input --hold
 //
 // Only the process's own windows (those whose _NET_WM_PID is PID) get input. A window whose
 // title matches --avoid never gets random input: it is closed as a window manager's close
@@ -16,7 +17,9 @@
 // answers no ping for five seconds hangs.
 //
 // --settle closes the topmost dialog or menu until none is left, for a clean end after the
-// random phase; --list prints the process's shown windows, top first.
+// random phase; --list prints the process's shown windows, top first. --hold stays connected
+// until it is ended: an X server resets when its last client goes, and a program that starts
+// during the reset cannot connect.
 //
 // Exit codes: 0 done; 1 bad arguments or no display; 2 the process stopped answering; 3 the
 // process ended or has had no shown window for five seconds; 4 an avoided window would not close.
@@ -500,7 +503,7 @@ std::optional<long> number(const char* text) {
 int main(int argc, char** argv) {
   long pid = -1, events = -1;
   std::uint64_t seed = 0;
-  bool has_seed = false, settle = false, list = false;
+  bool has_seed = false, settle = false, list = false, hold = false;
   std::optional<std::regex> avoid;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -509,6 +512,8 @@ int main(int argc, char** argv) {
       settle = true;
     } else if (arg == "--list") {
       list = true;
+    } else if (arg == "--hold") {
+      hold = true;
     } else if (arg == "--pid" && has_value) {
       pid = number(argv[++i]).value_or(-1);
     } else if (arg == "--events" && has_value) {
@@ -524,10 +529,11 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (pid <= 0 || (!settle && !list && (events < 0 || !has_seed))) {
+  if (!hold && (pid <= 0 || (!settle && !list && (events < 0 || !has_seed)))) {
     std::fprintf(stderr,
                  "usage: random_input --pid PID --seed N --events N [--avoid REGEX]\n"
-                 "       random_input --pid PID --settle | --list\n");
+                 "       random_input --pid PID --settle | --list\n"
+                 "       random_input --hold\n");
     return bad_use;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -537,6 +543,10 @@ int main(int argc, char** argv) {
     return bad_use;
   }
   XSetErrorHandler(ignore_x_errors);
+  if (hold) {
+    // Xlib ends the process when the server goes.
+    for (XEvent event;;) XNextEvent(display, &event);
+  }
   driver input(display, pid, std::move(avoid));
   int code = done;
   if (list) {

@@ -22,6 +22,10 @@ chmod +x "$PENLARK_TEST_HOME/bin/xdg-open"
 export PATH="$PENLARK_TEST_HOME/bin:$PATH"
 unset BROWSER DEFAULT_BROWSER
 cd "$PENLARK_TEST_HOME" || exit 1
+# The display stays up between two runs of the program (a server without clients resets).
+"$random_input" --hold &
+holder=$!
+trap 'kill "$holder"' EXIT
 # A text action's fixed answer from the in-memory service.
 answer="This is a fake ex-message response."
 starts_with_answer() { [[ "$(editor_text)" == "$answer"* ]]; }
