@@ -3,7 +3,7 @@
 // answers. For the robustness run of the whole program under Xvfb:
 //
 //   random_input --pid PID --seed N --events N [--avoid REGEX]
-//   random_input --pid PID --settle | --list
+//   random_input --pid PID --settle | --close | --list
 //   random_input --hold
 //
 // Only the process's own windows (those whose _NET_WM_PID is PID) get input. A window whose
@@ -17,7 +17,8 @@
 // answers no ping for five seconds hangs.
 //
 // --settle closes the topmost dialog or menu until none is left, for a clean end after the
-// random phase; --list prints the process's shown windows, top first. --hold stays connected
+// random phase; --close closes the largest ordinary window (the main window) as a window
+// manager's close button does; --list prints the process's shown windows, top first. --hold stays connected
 // until it is ended: an X server resets when its last client goes, and a program that starts
 // during the reset cannot connect.
 //
@@ -140,6 +141,18 @@ class driver {
       if (const int code = wait_answer(); code != done) return code;
     }
     return done;
+  }
+
+  int close_main() {
+    const std::vector<window_info> windows = shown_windows();
+    const window_info* main = nullptr;
+    for (const window_info& w : windows)
+      if (w.normal && (!main || w.area() > main->area())) main = &w;
+    if (!main) return done;
+    window_info as_dialog = *main;
+    as_dialog.dialog = true;
+    close(as_dialog, 0);
+    return wait_answer();
   }
 
   // The shown windows, top first: id, kind and title.
@@ -411,8 +424,9 @@ class driver {
       XFlush(display_);
       std::this_thread::sleep_for(std::chrono::milliseconds(random.between(300, 1000)));
     } else if (kind < 89) {
-      // The close button a window manager would give the topmost dialog.
-      if (open.back()->dialog) close(*open.back(), 0);
+      // The close button a window manager would give the topmost dialog; not to the sign-in
+      // window alone, which ends the program with it.
+      if (open.back()->dialog && main) close(*open.back(), 0);
     } else {
       const point at = inside(random, target);
       move(at.x, at.y);
@@ -503,13 +517,15 @@ std::optional<long> number(const char* text) {
 int main(int argc, char** argv) {
   long pid = -1, events = -1;
   std::uint64_t seed = 0;
-  bool has_seed = false, settle = false, list = false, hold = false;
+  bool has_seed = false, settle = false, close = false, list = false, hold = false;
   std::optional<std::regex> avoid;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--settle") {
       settle = true;
+    } else if (arg == "--close") {
+      close = true;
     } else if (arg == "--list") {
       list = true;
     } else if (arg == "--hold") {
@@ -529,10 +545,10 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (!hold && (pid <= 0 || (!settle && !list && (events < 0 || !has_seed)))) {
+  if (!hold && (pid <= 0 || (!settle && !close && !list && (events < 0 || !has_seed)))) {
     std::fprintf(stderr,
                  "usage: random_input --pid PID --seed N --events N [--avoid REGEX]\n"
-                 "       random_input --pid PID --settle | --list\n"
+                 "       random_input --pid PID --settle | --close | --list\n"
                  "       random_input --hold\n");
     return bad_use;
   }
@@ -553,6 +569,8 @@ int main(int argc, char** argv) {
     input.list();
   } else if (settle) {
     code = input.settle();
+  } else if (close) {
+    code = input.close_main();
   } else {
     random_source random(seed);
     code = input.run(random, static_cast<int>(events));

@@ -56,15 +56,21 @@ main_id() { xdotool search --onlyvisible --name ' - Penlark( \*)?( — Penlark)?
 # Ends the program whatever the random input left open: dialogs and menus closed, then the main
 # window closed with Discard for what is unsaved (or the sign-in window closed).
 end_program() {
-  local id
-  for _ in 1 2 3 4 5; do
+  local id try
+  for try in 1 2 3 4 5; do
     alive || break
     "$random_input" --pid "$pid" --settle
     id="$(main_id)"
     if [ -n "$id" ]; then
-      refocus "$id"
-      xdotool key ctrl+q
+      # Control+Q, or the close button a window manager would give the window.
+      if [ $((try % 2)) -eq 1 ]; then
+        refocus "$id"
+        xdotool key ctrl+q
+      else
+        "$random_input" --pid "$pid" --close
+      fi
       id="$(wait_window '^Unsaved changes$' 3)"
+      echo "closed the main window: ${id:+the save question, }$(xdotool getwindowfocus getwindowname 2>/dev/null) has the keys"
       if [ -n "$id" ]; then refocus "$id"; xdotool key Tab space; fi
     else
       id="$(find_window '^Login$')"
