@@ -13,6 +13,7 @@ packages=(
   libsecret-1-dev
   dbus-daemon
   xvfb xauth xdotool fonts-dejavu-core jq
+  libx11-dev libxtst-dev
 )
 
 missing=()

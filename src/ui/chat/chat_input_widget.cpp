@@ -15,6 +15,7 @@
 #include "text/agent/text_agent.h"
 #include "ui/chat/chat_message_log_model.h"
 #include "ui/chat/chat_widget_toolbar.h"
+#include "ui/plain_text_edit.h"
 #include "ui/ui_theme.h"
 
 namespace varnex::ui {
@@ -68,7 +69,7 @@ chat_input_widget::chat_input_widget(chat_message_log_model& model, QWidget* par
   layout->setSpacing(0);
   layout->setContentsMargins(1, s, 1, 1);
 
-  editor_ = new QPlainTextEdit;
+  editor_ = new plain_text_edit;
   layout->addWidget(editor_);
   editor_->setPlaceholderText(tr("Type message"));
   editor_->setFrameShape(QFrame::NoFrame);

@@ -13,6 +13,7 @@
 #include "ui/editor/icon_select_widget.h"
 #include "ui/editor/key_combination_edit.h"
 #include "ui/icon_loader.h"
+#include "ui/plain_text_edit.h"
 
 namespace varnex::ui {
 namespace {
@@ -97,7 +98,7 @@ action_edit_widget::action_edit_widget(QWidget* parent)
           {"Read document",
            "The AI can read the full document using tools before generating its result."},
       })),
-      prompt_(new QPlainTextEdit),
+      prompt_(new plain_text_edit),
       icon_(new icon_select_widget),
       shortcut_(new key_combination_edit),
       toolbar_(new QCheckBox(QWidget::tr("Display in toolbar"))) {

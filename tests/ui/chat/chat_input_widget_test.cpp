@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <memory>
@@ -83,6 +86,17 @@ TEST_F(input_test, enter_sends_the_trimmed_text_and_blank_text_sends_nothing) {
   EXPECT_EQ(sent(*chat.script), std::vector<std::string>{"word"});
   EXPECT_EQ(text(), "");
   EXPECT_TRUE(input->busy());
+}
+
+// The data of an X selection whose owner has gone, or of an empty clipboard, has no format.
+TEST_F(input_test, a_paste_of_data_without_a_format_inserts_nothing_and_text_still_pastes) {
+  type("kept");
+  QGuiApplication::clipboard()->setMimeData(new QMimeData);
+  press(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text(), "kept");
+  QGuiApplication::clipboard()->setText(" and pasted");
+  press(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text(), "kept and pasted");
 }
 
 TEST_F(input_test, shift_enter_makes_a_line_and_enter_sends_both_lines) {

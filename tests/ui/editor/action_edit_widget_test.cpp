@@ -4,9 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -129,6 +132,17 @@ TEST_F(action_edit_widget_test, each_user_edit_emits_changed_once) {
   EXPECT_EQ(info.access_mode, text_action_access_mode::document_read);
   EXPECT_FALSE(info.display_in_toolbar);
   EXPECT_EQ(info.prompt, u"bMake it\nshorter");
+}
+
+// The data of an X selection whose owner has gone, or of an empty clipboard, has no format.
+TEST_F(action_edit_widget_test, a_prompt_paste_of_data_without_a_format_inserts_nothing) {
+  type_text(prompt(), "kept");
+  QGuiApplication::clipboard()->setMimeData(new QMimeData);
+  press_key(prompt(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(prompt()->toPlainText(), "kept");
+  QGuiApplication::clipboard()->setText(" and pasted");
+  press_key(prompt(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(prompt()->toPlainText(), "kept and pasted");
 }
 
 TEST_F(action_edit_widget_test, an_action_without_icon_keeps_its_flag_a_record_does_not) {
