@@ -53,6 +53,24 @@ show_stacks() {
 
 # The main window (its title ends in the program's name, with the edit mark or without).
 main_id() { xdotool search --onlyvisible --name ' - Penlark( \*)?( — Penlark)?$' 2>/dev/null | head -1; }
+# Ends a drag that outlived its mouse button. A text field scrolling as the pointer left it with
+# the button down goes on as if the button were held when its release went elsewhere, and starts
+# a drag of its selection where the pointer is: the drag eats every key until Escape, and the
+# field starts it again unless the drag began over the field itself. So the pointer rests on
+# points across the window, and at each the drag is ended twice: the one started there stays
+# ended once the field is under it.
+end_drag() {  # window
+  local X Y WIDTH HEIGHT SCREEN WINDOW x y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local steps=()
+  for ((y = 30; y < HEIGHT; y += 60)); do
+    for ((x = 40; x < WIDTH; x += 80)); do
+      steps+=(mousemove --window "$1" "$x" "$y" sleep 0.15 key Escape sleep 0.15 key Escape)
+    done
+  done
+  refocus "$1"
+  xdotool "${steps[@]}"
+}
 # Ends the program whatever the random input left open: dialogs and menus closed, then the main
 # window closed with Discard for what is unsaved (or the sign-in window closed).
 end_program() {
@@ -62,6 +80,8 @@ end_program() {
     "$random_input" --pid "$pid" --settle
     id="$(main_id)"
     if [ -n "$id" ]; then
+      # The first try as a user would; a drag left running ignores it.
+      [ "$try" -eq 1 ] || end_drag "$id"
       # Control+Q, or the close button a window manager would give the window.
       if [ $((try % 2)) -eq 1 ]; then
         refocus "$id"
