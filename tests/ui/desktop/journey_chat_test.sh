@@ -5,8 +5,7 @@
 # read as a user copies it: select all and copy in the log, then the clipboard.
 source "$(dirname "$0")/whole_program_helpers.sh"
 # Rows of the documents dock, and the Welcome Document tab behind Untitled-1.
-row_x=60 welcome_y=88 notes_y=122 welcome_tab_x=442 tab_y=72
-open_row() { xdotool mousemove --window "$win" "$row_x" "$1" click --repeat 2 --delay 80 1; }
+welcome_y=88 notes_y=122 welcome_tab_x=442 tab_y=72
 seeded=$'Hello, can you help me edit this document?\nOf course! I am your fake AI assistant. What would you like to do?'
 question="What is this document about?"
 answer="This is a fake ex-message response."

@@ -7,8 +7,6 @@ file="$PENLARK_TEST_HOME/grammar.txt"
 first="The cat sat on teh mat."
 second="Dogs bark loud."
 answer="This is a fake ex-message response."
-holds() { [ "$(cat "$2")" = "$1" ]; }
-text_is() { [ "$(editor_text)" = "$1" ]; }
 # The Check Grammar button of the Text Actions toolbar.
 check_grammar() { click_at "$win" 363 38; }
 # A fragment's tooltip is a window of its own titled by the program's name alone.

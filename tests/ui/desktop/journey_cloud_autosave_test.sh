@@ -4,8 +4,7 @@
 # service lives as long as the program, so the reopening happens in the same run.
 source "$(dirname "$0")/whole_program_helpers.sh"
 # Rows of the documents dock and the second tab's close button, in the window.
-row_x=60 welcome_y=88 notes_y=122 ideas_y=156
-open_row() { xdotool mousemove --window "$win" "$row_x" "$1" click --repeat 2 --delay 80 1; }
+welcome_y=88 notes_y=122 ideas_y=156
 
 start_penlark
 main_window '^Untitled-1 - Penlark$'

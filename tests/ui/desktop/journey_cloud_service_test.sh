@@ -8,8 +8,7 @@ source "$(dirname "$0")/whole_program_helpers.sh"
 source "$(dirname "$0")/cloud_service_helpers.sh"
 email="writer@example.com" password="right horse battery" verification_code="482913"
 # The first row of the documents dock and the editor, in the main window.
-row_x=60 first_row_y=88 editor_x=300 editor_y=150
-open_row() { xdotool mousemove --window "$win" "$row_x" "$1" click --repeat 2 --delay 80 1; }
+first_row_y=88 editor_x=300 editor_y=150
 # The caret to the end of the text (Ctrl+End goes to the end of the line only): all, then right.
 caret_to_end() { xdotool key ctrl+a Right; }
 

@@ -5,7 +5,6 @@ source "$(dirname "$0")/whole_program_helpers.sh"
 file="$PENLARK_TEST_HOME/pets.txt"
 before=$'The cat sat. A cat ran.\nThe cat slept, catlike.'
 after=$'The dog sat. A dog ran.\nThe dog slept, doglike.'
-holds() { [ "$(cat "$2")" = "$1" ]; }
 save() {  # waits for the file's title without the edit mark
   click_at "$win" 300 150
   wait_focus "$win"

@@ -14,7 +14,6 @@ fixed="They're going to the market."
 start_openai_stand_in "{\"message\": \"$fixed\"}"
 start_service --email "$email" --password "$password"
 responses_are() { [ "$(openai_responses)" -eq "$1" ]; }
-text_is() { [ "$(editor_text)" = "$1" ]; }
 
 step "a new user signs in"
 start_and_sign_in_openai_on_service "$email" "$password"

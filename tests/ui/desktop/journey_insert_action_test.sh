@@ -8,7 +8,6 @@ file="$PENLARK_TEST_HOME/letter.txt"
 answer="This is a fake ex-message response."
 before="Dear Sam,"$'\n\n'"Best wishes."
 after="Dear Sam,"$'\n'"$answer"$'\n'"Best wishes."
-holds() { [ "$(cat "$2")" = "$1" ]; }
 # The caret on the empty second line: a click below the text puts it at the end, one line up.
 caret_on_empty_line() {
   click_at "$win" 300 400

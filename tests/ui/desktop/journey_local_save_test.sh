@@ -6,6 +6,7 @@ notes="$PENLARK_TEST_HOME/notes.txt" other="$PENLARK_TEST_HOME/other.txt"
 printf 'kept as it was\n' >"$other"
 both=$'The first paragraph.\nThe second one.'
 longer=$'The first paragraph.\nThe second one. Now longer.'
+# The file holds the text with a single line break, the one between its two lines.
 holds() { [ "$(cat "$2")" = "$1" ] && [ "$(wc -l <"$2")" -eq 1 ]; }
 # File > Save As... with the other file's path; sets dialog and box (the question on top).
 save_as_onto_other() {  # what-the-question-check-says

@@ -41,7 +41,6 @@ records() { grep -c "$1" "$record"; }
 recorded() {  # path fragment
   grep "^POST $1 " "$record" | grep -qF -- "$2"
 }
-text_is() { [ "$(editor_text)" = "$1" ]; }
 # The chat log as the user sees it: selected with the mouse from its first line to below its
 # last and read from the primary selection, which a middle click would paste; true once it
 # holds the text.

@@ -1,7 +1,6 @@
 # Shared by the whole-program journeys through the user's text actions, sourced after
 # whole_program_helpers.sh.
 edit_menu_x=55
-text_is() { [ "$(editor_text)" = "$1" ]; }
 # Menus, their submenus and tooltips are windows titled by the program's name alone (a name
 # search does not find them: their names are read one by one).
 popup_count() {

@@ -92,6 +92,12 @@ editor_text() {
   xdotool key ctrl+a ctrl+c
   "$clipboard"
 }
+# The focused editor holds the text given.
+text_is() { [ "$(editor_text)" = "$1" ]; }
+# The file holds the text given.
+holds() { [ "$(cat "$2")" = "$1" ]; }
+# Opens the Documents dock's row at the height given with a double click.
+open_row() { xdotool mousemove --window "$win" 60 "$1" click --repeat 2 --delay 80 1; }
 
 # Starts the program with its debug log; more arguments follow the fake cloud.
 start_penlark() {
