@@ -3,13 +3,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
-#include <optional>
+#include <utility>
 
-#include "ui/deferred_icon_engine.h"
+#include "ui/standard_glyphs.h"
 
 namespace varnex::ui {
 
@@ -98,28 +97,34 @@ void draw_progress_contents(const QStyleOptionProgressBar& bar, QPainter* painte
                progress_chunk_color);
 }
 
+// The reading direction a standard pixmap follows, as the base style takes it: the option's, or
+// the application's when there is none.
+Qt::LayoutDirection standard_pixmap_direction(const QStyleOption* option) {
+  if (option) return option->direction;
+  return QGuiApplication::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 }  // namespace
 
 ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
 
 QIcon ui_style::standardIcon(StandardPixmap pixmap, const QStyleOption* option,
                              const QWidget* widget) const {
-  // An option is the caller's and lives no longer than the call: a plain one (every tool bar
-  // asks with one for its overflow button, rarely drawn) is copied, a derived one is used now.
-  if (option && option->type != QStyleOption::SO_Default)
-    return QProxyStyle::standardIcon(pixmap, option, widget);
-  std::optional<QStyleOption> copy;
-  if (option) {
-    copy.emplace(*option);
-    copy->styleObject = nullptr;
-  }
-  return deferred_icon([style = QPointer<const QStyle>(this),
-                        widget = QPointer<const QWidget>(widget), pixmap, copy] {
-    const QStyleOption* opt = copy ? &*copy : nullptr;
-    if (!style) return QApplication::style()->standardIcon(pixmap, opt);
-    return static_cast<const ui_style*>(style.data())
-        ->QProxyStyle::standardIcon(pixmap, opt, widget.data());
-  });
+  if (auto glyph = standard_glyph(pixmap, standard_pixmap_direction(option)))
+    return std::move(*glyph);
+  return QProxyStyle::standardIcon(pixmap, option, widget);
+}
+
+QPixmap ui_style::standardPixmap(StandardPixmap pixmap, const QStyleOption* option,
+                                 const QWidget* widget) const {
+  auto glyph = standard_glyph(pixmap, standard_pixmap_direction(option));
+  if (!glyph) return QProxyStyle::standardPixmap(pixmap, option, widget);
+  const bool message_box = pixmap == SP_MessageBoxInformation || pixmap == SP_MessageBoxWarning ||
+                           pixmap == SP_MessageBoxCritical || pixmap == SP_MessageBoxQuestion;
+  const int extent =
+      proxy()->pixelMetric(message_box ? PM_MessageBoxIconSize : PM_SmallIconSize, option, widget);
+  const qreal ratio = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
+  return glyph->pixmap(QSize(extent, extent), ratio);
 }
 
 void ui_style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

@@ -24,10 +24,14 @@ class ui_style : public QProxyStyle {
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                 const QWidget* widget = nullptr,
                 QStyleHintReturn* return_data = nullptr) const override;
-  // Read when first drawn: Qt's widgets ask for their title bar, extension and close icons as
-  // they are made, and the base style reads every size of each at once.
+  // Every standard pixmap with a glyph of the project's family (standard_glyphs.h) is drawn
+  // with that glyph, at any size asked; the rest come from the base style.
   QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
+  // At the size the base style gives: the message box's for its icons, the small icon size
+  // for the others.
+  QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                         const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace varnex::ui
