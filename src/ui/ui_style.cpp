@@ -6,6 +6,8 @@
 #include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "ui/standard_glyphs.h"
@@ -104,6 +106,38 @@ Qt::LayoutDirection standard_pixmap_direction(const QStyleOption* option) {
   return QGuiApplication::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+// Whether every solid enough pixel of the image has nearly the same colour, as a line glyph's
+// do (its smoothed edges aside).
+bool one_colour(const QImage& image) {
+  constexpr int solid = 128;
+  constexpr int tolerance = 24;
+  std::optional<QRgb> first;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) < solid) continue;
+      if (!first) {
+        first = line[x];
+        continue;
+      }
+      if (std::abs(qRed(line[x]) - qRed(*first)) > tolerance ||
+          std::abs(qGreen(line[x]) - qGreen(*first)) > tolerance ||
+          std::abs(qBlue(line[x]) - qBlue(*first)) > tolerance)
+        return false;
+    }
+  }
+  return first.has_value();
+}
+
+QPixmap in_colour(const QImage& shape, const QColor& colour) {
+  QImage image = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(image.rect(), colour);
+  painter.end();
+  return QPixmap::fromImage(std::move(image));
+}
+
 }  // namespace
 
 ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
@@ -125,6 +159,20 @@ QPixmap ui_style::standardPixmap(StandardPixmap pixmap, const QStyleOption* opti
       proxy()->pixelMetric(message_box ? PM_MessageBoxIconSize : PM_SmallIconSize, option, widget);
   const qreal ratio = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
   return glyph->pixmap(QSize(extent, extent), ratio);
+}
+
+QPixmap ui_style::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                      const QStyleOption* option) const {
+  if (mode == QIcon::Selected && option) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (one_colour(image)) {
+      QPixmap result =
+          in_colour(image, option->palette.color(QPalette::Active, QPalette::HighlightedText));
+      result.setDevicePixelRatio(pixmap.devicePixelRatio());
+      return result;
+    }
+  }
+  return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
 }
 
 void ui_style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

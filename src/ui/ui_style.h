@@ -32,6 +32,10 @@ class ui_style : public QProxyStyle {
   // for the others.
   QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option = nullptr,
                          const QWidget* widget = nullptr) const override;
+  // A glyph of one colour on a selected row is drawn in the selection's text colour, so that
+  // it stands out from the selection; a picture of several colours keeps the base style's.
+  QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                              const QStyleOption* option) const override;
 };
 
 }  // namespace varnex::ui

@@ -361,4 +361,46 @@ TEST(UiStyle, StandardIconsFollowTheReadingDirection) {
             style->standardIcon(QStyle::SP_ArrowBack).pixmap(24, 24).toImage());
 }
 
+// On a selected row a glyph of one colour takes the selection's text colour and keeps its
+// shape; a picture of two colours, and every other mode, look as the base style makes them.
+TEST(UiStyle, SelectedGlyphsTakeTheSelectionTextColour) {
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  auto style = make_style();
+  QStyleOption option;
+  option.palette.setColor(QPalette::HighlightedText, QColor(250, 240, 10));
+  const QPixmap glyph = QPixmap::fromImage(glyph_image(QStringLiteral("spell-check-blue"), 24));
+  ASSERT_FALSE(glyph.isNull());
+  QImage two(24, 24, QImage::Format_ARGB32);
+  two.fill(QColor(0, 122, 204));
+  for (int y = 12; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      two.setPixelColor(x, y, QColor(220, 40, 40));
+  const QPixmap picture = QPixmap::fromImage(two);
+
+  const QImage selected =
+      style->generatedIconPixmap(QIcon::Selected, glyph, &option).toImage().convertToFormat(
+          QImage::Format_ARGB32);
+  const QImage shape = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < shape.height(); ++y)
+    for (int x = 0; x < shape.width(); ++x) {
+      ASSERT_EQ(qAlpha(selected.pixel(x, y)), qAlpha(shape.pixel(x, y))) << x << "," << y;
+      if (qAlpha(shape.pixel(x, y)) == 255) {
+        ASSERT_EQ(selected.pixelColor(x, y), QColor(250, 240, 10)) << x << "," << y;
+      }
+    }
+
+  const struct {
+    const char* what;
+    QIcon::Mode mode;
+    const QPixmap& pixmap;
+  } as_base[] = {{"two colours", QIcon::Selected, picture},
+                 {"disabled", QIcon::Disabled, glyph},
+                 {"active", QIcon::Active, glyph}};
+  for (const auto& c : as_base) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(style->generatedIconPixmap(c.mode, c.pixmap, &option).toImage(),
+              fusion->generatedIconPixmap(c.mode, c.pixmap, &option).toImage());
+  }
+}
+
 }  // namespace
