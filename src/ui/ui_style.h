@@ -5,7 +5,9 @@
 namespace varnex::ui {
 
 // The application's look over a base style: thin overlay scroll bars whose thumb opacity the
-// auto-hiding controller animates, thin rounded progress bars and wider layout spacing.
+// auto-hiding controller animates, thin rounded progress bars, wider layout spacing, and the
+// program's own line glyphs for the standard icons that menus, message boxes, dialog buttons and
+// Qt's own widgets ask for.
 class ui_style : public QProxyStyle {
  public:
   // The proxy owns the base style, as QProxyStyle does.
