@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
-#include "ui/deferred_icon_engine.h"
+#include "ui/standard_glyphs.h"
 
 namespace varnex::ui {
 
@@ -98,28 +99,80 @@ void draw_progress_contents(const QStyleOptionProgressBar& bar, QPainter* painte
                progress_chunk_color);
 }
 
+// The reading direction a standard pixmap follows, as the base style takes it: the option's, or
+// the application's when there is none.
+Qt::LayoutDirection standard_pixmap_direction(const QStyleOption* option) {
+  if (option) return option->direction;
+  return QGuiApplication::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// Whether every solid enough pixel of the image has nearly the same colour, as a line glyph's
+// do (its smoothed edges aside).
+bool one_colour(const QImage& image) {
+  constexpr int solid = 128;
+  constexpr int tolerance = 24;
+  std::optional<QRgb> first;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) < solid) continue;
+      if (!first) {
+        first = line[x];
+        continue;
+      }
+      if (std::abs(qRed(line[x]) - qRed(*first)) > tolerance ||
+          std::abs(qGreen(line[x]) - qGreen(*first)) > tolerance ||
+          std::abs(qBlue(line[x]) - qBlue(*first)) > tolerance)
+        return false;
+    }
+  }
+  return first.has_value();
+}
+
+QPixmap in_colour(const QImage& shape, const QColor& colour) {
+  QImage image = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(image.rect(), colour);
+  painter.end();
+  return QPixmap::fromImage(std::move(image));
+}
+
 }  // namespace
 
 ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
 
 QIcon ui_style::standardIcon(StandardPixmap pixmap, const QStyleOption* option,
                              const QWidget* widget) const {
-  // An option is the caller's and lives no longer than the call: a plain one (every tool bar
-  // asks with one for its overflow button, rarely drawn) is copied, a derived one is used now.
-  if (option && option->type != QStyleOption::SO_Default)
-    return QProxyStyle::standardIcon(pixmap, option, widget);
-  std::optional<QStyleOption> copy;
-  if (option) {
-    copy.emplace(*option);
-    copy->styleObject = nullptr;
+  if (auto glyph = standard_glyph(pixmap, standard_pixmap_direction(option)))
+    return std::move(*glyph);
+  return QProxyStyle::standardIcon(pixmap, option, widget);
+}
+
+QPixmap ui_style::standardPixmap(StandardPixmap pixmap, const QStyleOption* option,
+                                 const QWidget* widget) const {
+  auto glyph = standard_glyph(pixmap, standard_pixmap_direction(option));
+  if (!glyph) return QProxyStyle::standardPixmap(pixmap, option, widget);
+  const bool message_box = pixmap == SP_MessageBoxInformation || pixmap == SP_MessageBoxWarning ||
+                           pixmap == SP_MessageBoxCritical || pixmap == SP_MessageBoxQuestion;
+  const int extent =
+      proxy()->pixelMetric(message_box ? PM_MessageBoxIconSize : PM_SmallIconSize, option, widget);
+  const qreal ratio = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
+  return glyph->pixmap(QSize(extent, extent), ratio);
+}
+
+QPixmap ui_style::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                      const QStyleOption* option) const {
+  if (mode == QIcon::Selected && option) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (one_colour(image)) {
+      QPixmap result =
+          in_colour(image, option->palette.color(QPalette::Active, QPalette::HighlightedText));
+      result.setDevicePixelRatio(pixmap.devicePixelRatio());
+      return result;
+    }
   }
-  return deferred_icon([style = QPointer<const QStyle>(this),
-                        widget = QPointer<const QWidget>(widget), pixmap, copy] {
-    const QStyleOption* opt = copy ? &*copy : nullptr;
-    if (!style) return QApplication::style()->standardIcon(pixmap, opt);
-    return static_cast<const ui_style*>(style.data())
-        ->QProxyStyle::standardIcon(pixmap, opt, widget.data());
-  });
+  return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
 }
 
 void ui_style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

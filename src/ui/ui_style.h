@@ -5,7 +5,9 @@
 namespace varnex::ui {
 
 // The application's look over a base style: thin overlay scroll bars whose thumb opacity the
-// auto-hiding controller animates, thin rounded progress bars and wider layout spacing.
+// auto-hiding controller animates, thin rounded progress bars, wider layout spacing, and the
+// program's own line glyphs for the standard icons that menus, message boxes, dialog buttons and
+// Qt's own widgets ask for.
 class ui_style : public QProxyStyle {
  public:
   // The proxy owns the base style, as QProxyStyle does.
@@ -24,10 +26,18 @@ class ui_style : public QProxyStyle {
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                 const QWidget* widget = nullptr,
                 QStyleHintReturn* return_data = nullptr) const override;
-  // Read when first drawn: Qt's widgets ask for their title bar, extension and close icons as
-  // they are made, and the base style reads every size of each at once.
+  // Every standard pixmap with a glyph of the project's family (standard_glyphs.h) is drawn
+  // with that glyph, at any size asked; the rest come from the base style.
   QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
+  // At the size the base style gives: the message box's for its icons, the small icon size
+  // for the others.
+  QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                         const QWidget* widget = nullptr) const override;
+  // A glyph of one colour on a selected row is drawn in the selection's text colour, so that
+  // it stands out from the selection; a picture of several colours keeps the base style's.
+  QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                              const QStyleOption* option) const override;
 };
 
 }  // namespace varnex::ui

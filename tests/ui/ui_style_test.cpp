@@ -1,7 +1,9 @@
 #include "ui/ui_style.h"
 
 #include <gtest/gtest.h>
+#include <QIcon>
 #include <QImage>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -10,7 +12,10 @@
 #include <QStyleOption>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "ui/standard_glyphs.h"
 
 namespace {
 
@@ -281,52 +286,120 @@ TEST(UiStyle, ScrollBarsLieOverTheContent) {
 
 namespace {
 
-// The standard icons, read when first drawn, draw as the base style's, also after the style is
-// gone.
-TEST(UiStyle, StandardIconsDrawAsTheBaseStyles) {
-  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
-  auto style = make_style();
-  const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_TitleBarCloseButton,
-                                            QStyle::SP_DialogSaveButton, QStyle::SP_FileIcon,
-                                            QStyle::SP_ToolBarHorizontalExtensionButton};
-  std::vector<QIcon> icons;
-  for (const auto pixmap : pixmaps) {
-    SCOPED_TRACE(pixmap);
-    const QIcon icon = style->standardIcon(pixmap);
-    const QIcon base = fusion->standardIcon(pixmap);
-    EXPECT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.availableSizes(), base.availableSizes());
-    EXPECT_EQ(icon.pixmap(16, 16).toImage(), base.pixmap(16, 16).toImage());
-    icons.push_back(style->standardIcon(pixmap));
-  }
-  style.reset();
-  for (std::size_t i = 0; i < icons.size(); ++i)
-    EXPECT_EQ(icons[i].pixmap(24, 24).toImage(),
-              fusion->standardIcon(pixmaps[i]).pixmap(24, 24).toImage())
-        << i;
+QImage glyph_image(const QString& name, int size) {
+  return QIcon(QStringLiteral(":/images/") + name + QStringLiteral(".svg"))
+      .pixmap(size, size)
+      .toImage();
 }
 
-// Tool bars ask for their overflow button's icon with a plain option: the icon is read when
-// first drawn, after that option has gone, and still follows it (right to left or not).
-TEST(UiStyle, StandardIconsAskedWithAPlainOptionFollowIt) {
+// Every standard pixmap that the base style has an image for, and those without one that a
+// button box can still ask for, is one of our glyphs at each size asked, drawn at that size,
+// and never the base style's image; the icons still draw after the style is gone.
+TEST(UiStyle, StandardIconsAreOurGlyphs) {
   std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
   auto style = make_style();
-  const auto pixmap = QStyle::SP_ToolBarHorizontalExtensionButton;
-  const auto base_image = [&](Qt::LayoutDirection direction) {
+  const QMetaEnum pixmaps = QMetaEnum::fromType<QStyle::StandardPixmap>();
+  std::vector<std::pair<QIcon, QString>> icons;
+  for (int i = 0; i < pixmaps.keyCount(); ++i) {
+    const auto pixmap = QStyle::StandardPixmap(pixmaps.value(i));
+    const QString name = varnex::ui::standard_glyph_name(pixmap);
+    const QIcon base = fusion->standardIcon(pixmap);
+    if (base.isNull() && name.isEmpty()) continue;
+    SCOPED_TRACE(pixmaps.key(i));
+    ASSERT_FALSE(name.isEmpty());
+    const QIcon icon = style->standardIcon(pixmap);
+    for (const int size : {16, 24, 32, 64}) {
+      SCOPED_TRACE(size);
+      const QImage image = icon.pixmap(size, size).toImage();
+      EXPECT_EQ(image.size(), QSize(size, size));
+      EXPECT_EQ(image, glyph_image(name, size));
+      if (!base.isNull()) {
+        EXPECT_NE(image, base.pixmap(size, size).toImage());
+      }
+    }
+    const bool message_box = pixmap >= QStyle::SP_MessageBoxInformation &&
+                             pixmap <= QStyle::SP_MessageBoxQuestion;
+    EXPECT_EQ(style->standardPixmap(pixmap, nullptr).toImage(), glyph_image(name, message_box ? 48 : 16));
+    icons.emplace_back(icon, name);
+  }
+  EXPECT_GT(icons.size(), 70u);
+  style.reset();
+  for (const auto& [icon, name] : icons)
+    EXPECT_EQ(icon.pixmap(24, 24).toImage(), glyph_image(name, 24)) << qPrintable(name);
+}
+
+// How far apart two images of one size are: their alpha differences added up.
+int alpha_distance(const QImage& a, const QImage& b) {
+  int sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y)));
+  return sum;
+}
+
+// The glyphs that point along the reading direction point the other way right to left, as the
+// option says; a tool bar asks for its overflow button's with a plain one. (A mirrored drawing
+// is smoothed a little differently, so it is compared as nearly the same.)
+TEST(UiStyle, StandardIconsFollowTheReadingDirection) {
+  auto style = make_style();
+  const auto image = [&](QStyle::StandardPixmap pixmap, Qt::LayoutDirection direction) {
     QStyleOption option;
     option.direction = direction;
-    return fusion->standardIcon(pixmap, &option).pixmap(16, 16).toImage();
+    return style->standardIcon(pixmap, &option).pixmap(24, 24).toImage();
   };
-  ASSERT_NE(base_image(Qt::LeftToRight), base_image(Qt::RightToLeft));
-  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-    SCOPED_TRACE(direction);
-    QIcon icon;
-    {
-      QStyleOption option;
-      option.direction = direction;
-      icon = style->standardIcon(pixmap, &option);
+  for (const auto pixmap : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ArrowBack,
+                            QStyle::SP_ArrowForward, QStyle::SP_FileDialogBack,
+                            QStyle::SP_MediaPlay, QStyle::SP_MediaSeekForward}) {
+    SCOPED_TRACE(pixmap);
+    const QImage ltr = image(pixmap, Qt::LeftToRight);
+    const QImage rtl = image(pixmap, Qt::RightToLeft);
+    EXPECT_LT(alpha_distance(rtl, ltr.mirrored(true, false)) * 20, alpha_distance(rtl, ltr));
+  }
+  EXPECT_EQ(image(QStyle::SP_ArrowLeft, Qt::RightToLeft),
+            image(QStyle::SP_ArrowLeft, Qt::LeftToRight));
+  EXPECT_EQ(image(QStyle::SP_ArrowBack, Qt::LeftToRight),
+            style->standardIcon(QStyle::SP_ArrowBack).pixmap(24, 24).toImage());
+}
+
+// On a selected row a glyph of one colour takes the selection's text colour and keeps its
+// shape; a picture of two colours, and every other mode, look as the base style makes them.
+TEST(UiStyle, SelectedGlyphsTakeTheSelectionTextColour) {
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  auto style = make_style();
+  QStyleOption option;
+  option.palette.setColor(QPalette::HighlightedText, QColor(250, 240, 10));
+  const QPixmap glyph = QPixmap::fromImage(glyph_image(QStringLiteral("spell-check-blue"), 24));
+  ASSERT_FALSE(glyph.isNull());
+  QImage two(24, 24, QImage::Format_ARGB32);
+  two.fill(QColor(0, 122, 204));
+  for (int y = 12; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      two.setPixelColor(x, y, QColor(220, 40, 40));
+  const QPixmap picture = QPixmap::fromImage(two);
+
+  const QImage selected =
+      style->generatedIconPixmap(QIcon::Selected, glyph, &option).toImage().convertToFormat(
+          QImage::Format_ARGB32);
+  const QImage shape = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < shape.height(); ++y)
+    for (int x = 0; x < shape.width(); ++x) {
+      ASSERT_EQ(qAlpha(selected.pixel(x, y)), qAlpha(shape.pixel(x, y))) << x << "," << y;
+      if (qAlpha(shape.pixel(x, y)) == 255) {
+        ASSERT_EQ(selected.pixelColor(x, y), QColor(250, 240, 10)) << x << "," << y;
+      }
     }
-    EXPECT_EQ(icon.pixmap(16, 16).toImage(), base_image(direction));
+
+  const struct {
+    const char* what;
+    QIcon::Mode mode;
+    const QPixmap& pixmap;
+  } as_base[] = {{"two colours", QIcon::Selected, picture},
+                 {"disabled", QIcon::Disabled, glyph},
+                 {"active", QIcon::Active, glyph}};
+  for (const auto& c : as_base) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(style->generatedIconPixmap(c.mode, c.pixmap, &option).toImage(),
+              fusion->generatedIconPixmap(c.mode, c.pixmap, &option).toImage());
   }
 }
 

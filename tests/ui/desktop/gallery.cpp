@@ -9,29 +9,41 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "app/text_action_list.h"
 #include "documents/ai_text_document.h"
@@ -77,6 +89,7 @@
 #include "ui/main_status_bar.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_document_manager_ui.h"
+#include "ui/standard_glyphs.h"
 #include "ui/usage_widgets.h"
 
 namespace varnex::test {
@@ -139,6 +152,12 @@ class gallery {
   void check_layout(QWidget* root, const QString& name);
   // A box that nobody asked for reports a failure that the picture would hide.
   void check_no_box(const QWidget* widget, const QString& name);
+  // No icon on the screen is one of Qt's own standard images; the icons of message boxes and
+  // dialog buttons are glyphs of ours.
+  void check_icons(QWidget* root, const QString& name);
+  // Every standard pixmap that the base style has an image for is answered by the program's
+  // style with a glyph of ours.
+  void check_standard_icons();
 
   // A top-level widget of this kind that is shown now, with this title when one is given.
   template <typename W>
@@ -174,6 +193,7 @@ class gallery {
   void account_screen_shots();
   void document_widget_shots();
   void message_box_shots();
+  void file_dialog_shot();
 
   desktop_application& app_;
   QDir dir_;
@@ -191,6 +211,113 @@ bool varied(const QImage& image) {
       if (line[x] != first) return true;
   }
   return false;
+}
+
+// The images of a set of icons at one size, made once a size.
+class icon_images {
+ public:
+  explicit icon_images(std::function<std::vector<QIcon>()> icons) : icons_(std::move(icons)) {}
+  bool holds(const QImage& image) {
+    if (image.isNull()) return false;
+    std::vector<QImage>& images = by_size_[image.width()];
+    if (images.empty())
+      for (const QIcon& icon : icons_())
+        images.push_back(normalized(icon.pixmap(image.size()).toImage()));
+    return std::find(images.begin(), images.end(), normalized(image)) != images.end();
+  }
+  static QImage normalized(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+
+ private:
+  std::function<std::vector<QIcon>()> icons_;
+  std::map<int, std::vector<QImage>> by_size_;
+};
+
+std::vector<QStyle::StandardPixmap> standard_pixmaps() {
+  const QMetaEnum e = QMetaEnum::fromType<QStyle::StandardPixmap>();
+  std::vector<QStyle::StandardPixmap> result;
+  for (int i = 0; i < e.keyCount(); ++i)
+    if (static_cast<unsigned>(e.value(i)) < QStyle::SP_CustomBase)
+      result.push_back(QStyle::StandardPixmap(e.value(i)));
+  return result;
+}
+
+// Qt's own images for the standard pixmaps, as the base style draws them.
+icon_images& qt_images() {
+  static icon_images images([] {
+    std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::vector<QIcon> icons;
+    for (const auto pixmap : standard_pixmaps())
+      for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QStyleOption option;
+        option.direction = direction;
+        // What the base style takes from the icon theme is ours: the theme is the program's.
+        if (QIcon icon = base->standardIcon(pixmap, &option);
+            !icon.isNull() && icon.name().isEmpty())
+          icons.push_back(icon);
+      }
+    return icons;
+  });
+  return images;
+}
+
+// The glyphs of ours that stand for the standard pixmaps.
+icon_images& glyph_images() {
+  static icon_images images([] {
+    std::vector<QIcon> icons;
+    for (const auto pixmap : standard_pixmaps())
+      for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft})
+        if (auto glyph = ui::standard_glyph(pixmap, direction)) icons.push_back(*glyph);
+    return icons;
+  });
+  return images;
+}
+
+void gallery::check_standard_icons() {
+  std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+  const QMetaEnum e = QMetaEnum::fromType<QStyle::StandardPixmap>();
+  for (const auto pixmap : standard_pixmaps()) {
+    if (base->standardIcon(pixmap).isNull()) continue;
+    for (const int size : {16, 48}) {
+      const QImage image = QApplication::style()->standardIcon(pixmap).pixmap(size).toImage();
+      if (!glyph_images().holds(image) || qt_images().holds(image))
+        fail(QStringLiteral("the style's ") + QString::fromLatin1(e.valueToKey(pixmap)) +
+             QStringLiteral(" is no glyph of ours at %1 px").arg(size));
+    }
+  }
+}
+
+void gallery::check_icons(QWidget* root, const QString& name) {
+  const auto where = [&](const QWidget* w, const QString& what) {
+    return name + QStringLiteral(": ") + QString::fromLatin1(w->metaObject()->className()) +
+           QStringLiteral(" ") + what;
+  };
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  for (QWidget* w : widgets) {
+    if (w != root && !w->isVisibleTo(root)) continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->icon().isNull()) {
+      const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+      if (qt_images().holds(image))
+        fail(where(w, QStringLiteral("\"") + button->text() + QStringLiteral("\" has Qt's icon")));
+      if (qobject_cast<QDialogButtonBox*>(w->parentWidget()) && !glyph_images().holds(image))
+        fail(where(w, QStringLiteral("\"") + button->text() + QStringLiteral("\" has no glyph")));
+    }
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) {
+      if (qt_images().holds(label->pixmap().toImage()))
+        fail(where(w, QStringLiteral("shows Qt's icon")));
+    }
+    if (auto* menu = qobject_cast<QMenu*>(w)) {
+      const int size = menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+      for (QAction* action : menu->actions())
+        if (!action->icon().isNull() && qt_images().holds(action->icon().pixmap(size).toImage()))
+          fail(where(w, QStringLiteral("\"") + action->text() + QStringLiteral("\" has Qt's icon")));
+    }
+  }
+  if (auto* box = qobject_cast<QMessageBox*>(root);
+      box && !glyph_images().holds(box->iconPixmap().toImage()))
+    fail(name + QStringLiteral(": the message box's icon is no glyph of ours"));
 }
 
 void gallery::save_image(const QImage& image, const QString& name) {
@@ -218,6 +345,7 @@ void gallery::save(QWidget* widget, const QString& name) {
   settle();
   check_no_box(widget, name);
   check_layout(widget, name);
+  check_icons(widget, name);
   save_image(widget->grab().toImage(), name);
 }
 
@@ -225,6 +353,7 @@ void gallery::save_now(QWidget* widget, const QString& name) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   check_no_box(widget, name);
   check_layout(widget, name);
+  check_icons(widget, name);
   save_image(widget->grab().toImage(), name);
 }
 
@@ -629,9 +758,30 @@ void gallery::message_box_shots() {
                    QStringLiteral("open-error"));
 }
 
+// Qt's own file dialog, as Open... shows it, over a folder with a file and a subfolder, the
+// file selected.
+void gallery::file_dialog_shot() {
+  QTemporaryDir folder;
+  QDir(folder.path()).mkdir(QStringLiteral("drafts"));
+  QFile file(QDir(folder.path()).filePath(QStringLiteral("notes.txt")));
+  if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write("notes\n") < 0)
+    return fail(QStringLiteral("cannot make the file dialog's folder"));
+  file.close();
+  QFileDialog dialog(&window(), QObject::tr("Select file to open"), folder.path());
+  dialog.show();
+  dialog.selectFile(file.fileName());
+  auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  if (!wait([&] { return list && list->model()->rowCount(list->rootIndex()) == 2; },
+            "the file dialog's list"))
+    return;
+  save(&dialog, QStringLiteral("file-dialog"));
+  dialog.reject();
+}
+
 int gallery::run() {
   if (!wait([&] { return app_.window() && app_.window()->isVisible(); }, "the main window"))
     return 1;
+  check_standard_icons();
   open_document();
   settle();
   main_window_shots();
@@ -641,6 +791,7 @@ int gallery::run() {
   window_dialog_shots();
   action_dialog_shots();
   message_box_shots();
+  file_dialog_shot();
   account_screen_shots();
   document_widget_shots();
   std::fprintf(stderr, "gallery: %zu pictures, %d failures\n", written_.size(), failures_);

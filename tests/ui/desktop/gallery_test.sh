@@ -17,6 +17,7 @@ expected=(
   settings-actions settings-editor font-dialog account-settings about progress
   edit-actions new-action new-action-filled icon-picker edit-action delete-action update-action
   unsaved-changes unsaved-changes-on-exit remove-document save-error delete-chat open-error
+  file-dialog
   sign-in sign-in-register sign-in-recovery sign-in-reset email-verification signing-in
   signing-out
   document-loading document-error

@@ -8,9 +8,14 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QToolBar>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ui/icon_loader.h"
+#include "widget_render.h"
 
 namespace {
 
@@ -41,6 +46,25 @@ class string_list_editor : public varnex::ui::list_edit_widget {
   QVariant create_new() override { return QString("new %1").arg(++created); }
   QString item_name(const QVariant& value) override { return value.toString().toUpper(); }
 };
+
+// Records with the blue icon of the built-in actions.
+class icon_list_editor : public string_list_editor {
+ protected:
+  QIcon item_icon(const QVariant&) override { return varnex::ui::load_icon("spell-check-blue"); }
+};
+
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a) + 0.05;
+  const double lb = luminance(b) + 0.05;
+  return std::max(la, lb) / std::min(la, lb);
+}
 
 std::vector<QString> strings(const std::vector<QVariant>& values) {
   std::vector<QString> result;
@@ -129,6 +153,28 @@ TEST(list_edit_widget_test, moves_and_removal_through_the_toolbar) {
       EXPECT_EQ(f.editor.editor->text(), f.editor.items()[s.current_after].toString());
     }
     EXPECT_EQ(f.editor.changes, s.changes);
+  }
+}
+
+// A blue icon on the selected row stands out from the selection as well as on a plain row.
+TEST(list_edit_widget_test, the_icon_of_the_selected_row_stands_out_from_the_selection) {
+  icon_list_editor editor;
+  editor.add_item(QString("a"));
+  editor.add_item(QString("b"));
+  editor.resize(400, 200);
+  editor.show();
+  ASSERT_EQ(editor.list()->currentRow(), 0);
+  const QImage image = editor.list()->viewport()->grab().toImage();
+  varnex::test::render_to_png(editor.list()->viewport(), "list-edit-selected-icon.png");
+  for (const int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    const QRect rect = editor.list()->visualItemRect(editor.list()->item(row));
+    const QColor background = image.pixelColor(rect.right() - 2, rect.center().y());
+    double best = 1;
+    for (int x = rect.left(); x < rect.left() + rect.height(); ++x)
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        best = std::max(best, contrast(image.pixelColor(x, y), background));
+    EXPECT_GE(best, 3.0);
   }
 }
 
