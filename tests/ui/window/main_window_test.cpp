@@ -231,6 +231,12 @@ TEST_F(window_test, save_as_only_for_file_documents) {
   app().open_file(std::filesystem::path(f.fileName().toStdU16String()));
   EXPECT_EQ(manager().documents().size(), open);
   EXPECT_EQ(window().windowTitle(), "a.txt - Penlark");
+  // And under another spelling of its path.
+  ASSERT_TRUE(QFile::link(f.fileName(), dir.filePath("link.txt")));
+  manager().set_selected_document(manager().documents().front().get());
+  app().open_file(std::filesystem::path(dir.filePath("link.txt").toStdU16String()));
+  EXPECT_EQ(manager().documents().size(), open);
+  EXPECT_EQ(window().windowTitle(), "a.txt - Penlark");
 }
 
 TEST_F(window_test, close_cancel_keeps_the_window_and_success_closes_after_one_deferred_close) {
