@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -201,6 +202,25 @@ TEST_F(window_test, recent_files_keep_ten_in_order_with_empty_entries) {
     ASSERT_TRUE(process_events_until([&] { return second.recent_menu()->actions().size() == 1; }));
     EXPECT_EQ(second.recent_menu()->actions()[0]->text(), "No recent files");
     EXPECT_TRUE(app().qt_settings().value("files/recent").toStringList().isEmpty());
+  }
+  app().set_main_widget(&window());
+}
+
+// A path is outside text: one that looks like markup shows in its tooltip as written.
+TEST_F(window_test, recent_file_tooltips_show_their_paths_as_plain_text) {
+  const QStringList stored = {"/tmp/<font color=red>report.txt", "/tmp/<i>draft.txt",
+                              "/tmp/a & b.txt"};
+  app().qt_settings().setValue("files/recent", stored);
+  {
+    main_window second(app());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+      const QString tip = second.recent_menu()->actions()[i]->toolTip();
+      // What the tooltip shows: Qt renders it as rich text when it might be such.
+      const QString shown =
+          Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+      EXPECT_EQ(shown, stored[i]);
+    }
+    manager().set_recent_files({});
   }
   app().set_main_widget(&window());
 }
