@@ -9,8 +9,9 @@ QString menu_text(const QString& text) {
 }
 
 QString plain_tooltip(const QString& text) {
-  return Qt::mightBeRichText(text) ? QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped())
-                                   : text;
+  if (!Qt::mightBeRichText(text)) return text;
+  // On one line with every space kept, as the plain text would show.
+  return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped());
 }
 
 }  // namespace varnex::ui

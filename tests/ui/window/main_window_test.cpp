@@ -209,7 +209,7 @@ TEST_F(window_test, recent_files_keep_ten_in_order_with_empty_entries) {
 // A path is outside text: one that looks like markup shows in its tooltip as written.
 TEST_F(window_test, recent_file_tooltips_show_their_paths_as_plain_text) {
   const QStringList stored = {"/tmp/<font color=red>report.txt", "/tmp/<i>draft.txt",
-                              "/tmp/a & b.txt"};
+                              "/tmp/<b>two  spaces</b>.txt", "/tmp/a & b.txt"};
   app().qt_settings().setValue("files/recent", stored);
   {
     main_window second(app());
