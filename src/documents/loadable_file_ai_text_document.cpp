@@ -67,9 +67,8 @@ void loadable_file_ai_text_document::start_document_load() {
 std::unique_ptr<ai_document> loadable_file_ai_text_document::create_document(
     std::unique_ptr<text::text_document> doc, std::unique_ptr<text::text_agent> agent,
     chat_history history) {
-  return std::make_unique<file_ai_text_document>(path_, name_, queue_, std::move(doc),
-                                                 std::move(agent), std::move(history),
-                                                 byte_order_mark_);
+  return std::make_unique<file_ai_text_document>(
+      path_, name_, queue_, std::move(doc), std::move(agent), std::move(history), byte_order_mark_);
 }
 
 async::operation_handle loadable_file_ai_text_document::update_chat_id(

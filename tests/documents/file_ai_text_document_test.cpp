@@ -67,9 +67,10 @@ TEST_F(file_document_save_test, AByteOrderMarkIsKeptOutOfTheTextAndWrittenBack) 
     std::string bytes;
     std::string written;
   };
-  for (const row& r : {row{mark + "ab\r\n", mark + "xab\n"}, row{"ab", "xab"}, row{mark, mark + "x"},
-                       // Further on, the same bytes are text.
-                       row{"a" + mark, "xa" + mark}}) {
+  for (const row& r :
+       {row{mark + "ab\r\n", mark + "xab\n"}, row{"ab", "xab"}, row{mark, mark + "x"},
+        // Further on, the same bytes are text.
+        row{"a" + mark, "xa" + mark}}) {
     const fs::path p = folder.path() / "a.txt";
     varnex::test::write_bytes(p, r.bytes);
     auto& d = open(p);

@@ -170,8 +170,8 @@ TEST_F(multi_document_manager_test, a_file_whose_load_failed_is_not_found) {
 // Two tabs on one file would overwrite each other's saves: every spelling of an open file's
 // path finds it, whether it has loaded or is still loading.
 TEST_F(multi_document_manager_test, an_open_file_is_found_under_every_spelling_of_its_path) {
-  const path dir = std::filesystem::temp_directory_path() /
-                   ("penlark-spellings-" + std::to_string(::getpid()));
+  const path dir =
+      std::filesystem::temp_directory_path() / ("penlark-spellings-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "sub");
   for (const char* name : {"a.txt", "b.txt", "other.txt"})

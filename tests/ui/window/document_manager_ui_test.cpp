@@ -253,7 +253,8 @@ TEST(document_manager_ui_test, downloads_keep_pipes_devices_and_links) {
     pick = special;
     ui.save_document_content(u"a", content);
     ASSERT_TRUE(process_events_until([] { return find_box("Error") != nullptr; }));
-    EXPECT_EQ(find_box("Error")->text(), "Can't save document: " + special + " is not a regular file");
+    EXPECT_EQ(find_box("Error")->text(),
+              "Can't save document: " + special + " is not a regular file");
     ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
     struct stat status {};
     ASSERT_EQ(::lstat(native(special).c_str(), &status), 0);
