@@ -10,13 +10,14 @@
 namespace varnex {
 
 // The AI text document of a local file, or of an untitled document with an empty path. The
-// file holds the text as UTF-8 without a byte-order mark, lines ended by line feeds, none
-// after the last line.
+// file holds the text as UTF-8, lines ended by line feeds, none after the last line; it starts
+// with a byte-order mark only when the file it was opened from had one.
 class file_ai_text_document : public virtual ai_text_document, public virtual file_document {
  public:
   file_ai_text_document(std::filesystem::path path, wstring name, async::event_queue& queue,
                         std::unique_ptr<text::text_document> doc,
-                        std::unique_ptr<text::text_agent> agent, chat_history history);
+                        std::unique_ptr<text::text_agent> agent, chat_history history,
+                        bool byte_order_mark = false);
   ~file_ai_text_document() override;
 
   // Writes to the document's own path.
@@ -28,6 +29,7 @@ class file_ai_text_document : public virtual ai_text_document, public virtual fi
 
  private:
   async::event_queue& queue_;
+  bool byte_order_mark_;
 };
 
 }  // namespace varnex

@@ -57,17 +57,18 @@ loadable_file_ai_text_document::loadable_file_ai_text_document(
 loadable_file_ai_text_document::~loadable_file_ai_text_document() = default;
 
 void loadable_file_ai_text_document::start_document_load() {
+  bytes_result read = path_.empty() ? bytes_result::success({}) : read_local_text_file(path_);
+  if (read) byte_order_mark_ = take_byte_order_mark(read.value());
   // Shared, so that the posted action does not copy the whole file.
-  auto result = std::make_shared<const bytes_result>(path_.empty() ? bytes_result::success({})
-                                                                   : read_local_text_file(path_));
+  auto result = std::make_shared<const bytes_result>(std::move(read));
   load_operation() = queue_.post_action([this, result] { on_document_loaded(*result); });
 }
 
 std::unique_ptr<ai_document> loadable_file_ai_text_document::create_document(
     std::unique_ptr<text::text_document> doc, std::unique_ptr<text::text_agent> agent,
     chat_history history) {
-  return std::make_unique<file_ai_text_document>(path_, name_, queue_, std::move(doc),
-                                                 std::move(agent), std::move(history));
+  return std::make_unique<file_ai_text_document>(
+      path_, name_, queue_, std::move(doc), std::move(agent), std::move(history), byte_order_mark_);
 }
 
 async::operation_handle loadable_file_ai_text_document::update_chat_id(

@@ -44,6 +44,8 @@ class loadable_file_ai_text_document : public loadable_ai_document, public loadi
   settings_storage& settings_;
   std::filesystem::path path_;
   wstring name_;
+  // Whether the file started with a UTF-8 byte-order mark, which its saves write back.
+  bool byte_order_mark_ = false;
 };
 
 }  // namespace varnex

@@ -151,6 +151,14 @@ async::async_result<std::vector<std::byte>> read_local_text_file(const fs::path&
   return read;
 }
 
+bool take_byte_order_mark(std::vector<std::byte>& bytes) {
+  const std::string_view start(reinterpret_cast<const char*>(bytes.data()),
+                               std::min(bytes.size(), utf8_byte_order_mark.size()));
+  if (start != utf8_byte_order_mark) return false;
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start.size()));
+  return true;
+}
+
 async::async_result<bool> write_local_file(const fs::path& path, std::string_view bytes) {
   using result = async::async_result<bool>;
   // Nothing to name a file, and no folder to put the temporary file in.

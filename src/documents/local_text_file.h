@@ -20,6 +20,13 @@ async::async_result<std::vector<std::byte>> read_local_file(const std::filesyste
 // carriage return and line feed pair does.
 async::async_result<std::vector<std::byte>> read_local_text_file(const std::filesystem::path& path);
 
+// The mark that some editors put at the start of a UTF-8 file: the file's encoding mark, not
+// part of its text.
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
+// Takes the byte-order mark off the start of the bytes; true when they had one.
+bool take_byte_order_mark(std::vector<std::byte>& bytes);
+
 // Replaces the file's content with the bytes so that a failure at any point leaves the old
 // file whole: the bytes go to a temporary file in the same folder, which is flushed to disk
 // and then renamed over the file. The file keeps its owner, group and (where the file system

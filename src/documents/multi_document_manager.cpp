@@ -133,20 +133,7 @@ void multi_document_manager::set_selected_document(document* doc) {
 }
 
 document* multi_document_manager::find_open_file_document(const std::filesystem::path& path) const {
-  for (const auto& owned : documents_) {
-    document* doc = owned.get();
-    if (auto* file = kind_of<file_document>(doc)) {
-      if (file->path() == path) return doc;
-      continue;
-    }
-    // Still loading: two editors of one file would overwrite each other's saves.
-    auto* loadable = dynamic_cast<loadable_document*>(doc);
-    auto* loading = dynamic_cast<loading_file*>(doc);
-    if (loadable && !loadable->document() && loading && !path.empty() &&
-        loading->loading_path() == path && !records_.at(doc).load_has_failed)
-      return doc;
-  }
-  return nullptr;
+  return holder_of_file(path, nullptr);
 }
 
 bool multi_document_manager::is_cloud_document(document* doc) const {

@@ -76,7 +76,8 @@ class multi_document_manager : public document_manager {
   document* add_document(document_factory factory);
   void new_document(named_factory factory);
   void set_selected_document(document* doc);
-  // A loading file is found by the path it loads.
+  // The open document that holds the file at `path` under any spelling (a link, a hard link,
+  // a path through ".."); a loading file is found by the path it loads.
   document* find_open_file_document(const std::filesystem::path& path) const;
   bool is_cloud_document(document* doc) const;
   const std::vector<std::unique_ptr<document>>& documents() const { return documents_; }

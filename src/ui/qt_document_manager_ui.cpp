@@ -1,12 +1,12 @@
 #include "ui/qt_document_manager_ui.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <string_view>
 
+#include "documents/local_text_file.h"
 #include "ui/ui_theme.h"
 
 namespace varnex::ui {
@@ -155,33 +155,31 @@ void qt_document_manager_ui::select_upload_document(
   std::weak_ptr<int> alive = alive_;
   pick_open_path(parent_, tr("Open document"), [this, alive, answer](const QString& path) {
     if (alive.expired()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      show_open_file_error(file.errorString().toStdU16String());
+    // Read as an opened file is: a named pipe or a device would hold the window or fill the
+    // memory, so only a regular file is read, and nothing waits.
+    auto read = read_local_file(std::filesystem::path(path.toStdU16String()));
+    if (!read) {
+      show_open_file_error(read.error());
       return;
     }
-    const QByteArray data = file.readAll();
-    bytes content(static_cast<std::size_t>(data.size()));
-    std::transform(data.begin(), data.end(), content.begin(),
-                   [](char c) { return static_cast<std::byte>(c); });
-    if (answer) answer(QFileInfo(path).fileName().toStdU16String(), std::move(content));
+    if (answer) answer(QFileInfo(path).fileName().toStdU16String(), std::move(read).value());
   });
 }
 
 void qt_document_manager_ui::save_document_content(const wstring& name, const bytes& content) {
-  QByteArray data(reinterpret_cast<const char*>(content.data()),
-                  static_cast<qsizetype>(content.size()));
   std::weak_ptr<int> alive = alive_;
-  pick_save_path(suggested_file_name(name), [this, alive, data](const QString& path) {
+  pick_save_path(suggested_file_name(name), [this, alive, content](const QString& path) {
     if (path.isEmpty()) return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return;
-    const wstring error = file.errorString().toStdU16String();
+    // Written as a save as writes: a pipe or a device is refused, a link is followed.
+    const auto written = write_local_file(
+        std::filesystem::path(path.toStdU16String()),
+        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+    if (written) return;
     if (!alive.expired())
-      show_save_error(error);
+      show_save_error(written.error());
     else
       ui_theme::theme_->show_critical(nullptr, tr("Error"),
-                                      tr("Can't save document: %1").arg(qstr(error)));
+                                      tr("Can't save document: %1").arg(qstr(written.error())));
   });
 }
 

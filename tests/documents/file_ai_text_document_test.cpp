@@ -59,6 +59,31 @@ TEST_F(file_document_save_test, WritesTheTextBackAsUtf8WithLineFeeds) {
   }
 }
 
+// A byte-order mark at the start is the file's encoding mark, not text: typing at the start
+// goes after it, and a save (or a save as) writes it back. A file without one stays without.
+TEST_F(file_document_save_test, AByteOrderMarkIsKeptOutOfTheTextAndWrittenBack) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct row {
+    std::string bytes;
+    std::string written;
+  };
+  for (const row& r :
+       {row{mark + "ab\r\n", mark + "xab\n"}, row{"ab", "xab"}, row{mark, mark + "x"},
+        // Further on, the same bytes are text.
+        row{"a" + mark, "xa" + mark}}) {
+    const fs::path p = folder.path() / "a.txt";
+    varnex::test::write_bytes(p, r.bytes);
+    auto& d = open(p);
+    d.text_doc().do_char(u'x');
+    auto h = d.save(log.saving());
+    EXPECT_EQ(varnex::test::read_bytes(p), r.written) << r.bytes;
+    auto copy = d.save_file(folder.path() / "copy.txt", log.saving());
+    EXPECT_EQ(varnex::test::read_bytes(folder.path() / "copy.txt"), r.written) << r.bytes;
+    loop.run_pending();
+    EXPECT_THAT(log.take(), ElementsAre("modified", "unmodified", "save done", "save done"));
+  }
+}
+
 TEST_F(file_document_save_test, SaveMarksUnmodifiedAndReportsLater) {
   const fs::path p = folder.path() / "a.txt";
   varnex::test::write_bytes(p, "x");

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "document_manager_fixture.h"
 #include "document_test_support.h"
@@ -162,6 +165,30 @@ TEST_F(multi_document_manager_test, a_file_whose_load_failed_is_not_found) {
   EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), nullptr);
   test_loading_file* again = add_loading("/tmp/a.txt");
   EXPECT_EQ(manager->find_open_file_document("/tmp/a.txt"), again);
+}
+
+// Two tabs on one file would overwrite each other's saves: every spelling of an open file's
+// path finds it, whether it has loaded or is still loading.
+TEST_F(multi_document_manager_test, an_open_file_is_found_under_every_spelling_of_its_path) {
+  const path dir =
+      std::filesystem::temp_directory_path() / ("penlark-spellings-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "sub");
+  for (const char* name : {"a.txt", "b.txt", "other.txt"})
+    std::ofstream(dir / name) << "text";
+  std::filesystem::create_symlink("a.txt", dir / "link.txt");
+  std::filesystem::create_hard_link(dir / "b.txt", dir / "hard.txt");
+  varnex::document* a = add_file(dir / "a.txt");
+  test_loading_file* b = add_loading(dir / "b.txt");
+  const std::vector<std::pair<path, varnex::document*>> rows = {
+      {dir / "link.txt", a},          {dir / "sub" / ".." / "a.txt", a},
+      {dir / "." / "a.txt", a},       {dir / "hard.txt", b},
+      {dir / "sub/../b.txt", b},      {dir / "other.txt", nullptr},
+      {dir / "missing.txt", nullptr},
+  };
+  for (const auto& [spelling, found] : rows)
+    EXPECT_EQ(manager->find_open_file_document(spelling), found) << spelling;
+  std::filesystem::remove_all(dir);
 }
 
 // The item is mapped to its own document, whatever a listener of the selection selects.

@@ -26,6 +26,7 @@
 #include "ui/editor/text_actions_actions.h"
 #include "ui/icon_loader.h"
 #include "ui/main_status_bar.h"
+#include "ui/outside_text.h"
 #include "ui/progress_dialog.h"
 
 namespace varnex::ui::desktop {
@@ -34,13 +35,6 @@ namespace {
 constexpr const char* geometry_key = "ui/main_window/geometry";
 constexpr const char* state_key = "ui/main_window/state";
 constexpr const char* recent_key = "files/recent";
-
-QString menu_text(const QString& text) {
-  // A file name is shown as it is: an ampersand is no mnemonic.
-  QString escaped = text;
-  escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  return escaped;
-}
 
 }  // namespace
 
@@ -268,7 +262,7 @@ void main_window::update_recent_files_menu() {
   for (const std::filesystem::path& path : recent) {
     QAction* entry =
         recent_menu_->addAction(menu_text(QString::fromStdU16String(path.filename().u16string())));
-    entry->setToolTip(QString::fromStdU16String(path.u16string()));
+    entry->setToolTip(plain_tooltip(QString::fromStdU16String(path.u16string())));
     connect(entry, &QAction::triggered, this, [this, path] {
       // Opening changes the list and with it this menu: the entry goes after its signal.
       QTimer::singleShot(0, this, [this, path] { app_.open_file(path); });

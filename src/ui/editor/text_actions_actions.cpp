@@ -5,7 +5,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QObject>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -22,19 +21,10 @@
 #include "ui/editor/text_action_menu_widget.h"
 #include "ui/editor/text_document_context_menu.h"
 #include "ui/icon_loader.h"
+#include "ui/outside_text.h"
 
 namespace varnex::ui {
 namespace {
-
-// An action name as a QAction's text: an ampersand is a character, never a mnemonic.
-QString menu_text_of(const QString& name) {
-  return QString(name).replace(u'&', QStringLiteral("&&"));
-}
-
-// An action name as a tooltip: shown as written even where it looks like markup.
-QString tooltip_of(const QString& name) {
-  return Qt::mightBeRichText(name) ? QStringLiteral("<qt>%1</qt>").arg(name.toHtmlEscaped()) : name;
-}
 
 QKeySequence key_sequence_of(const wstring& shortcut) {
   return QKeySequence::fromString(QString::fromStdU16String(shortcut), QKeySequence::PortableText);
@@ -107,7 +97,7 @@ void text_actions_actions::rebuild_actions() {
             [icon] { return QIcon(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off)); });
     }
     const QString name = QString::fromStdU16String(a.name());
-    auto* action = new QAction(icon, menu_text_of(name));
+    auto* action = new QAction(icon, menu_text(name));
     menu_.push_back(action);
     if (!a.shortcut().empty()) {
       action->setShortcut(key_sequence_of(a.shortcut()));
@@ -126,7 +116,7 @@ void text_actions_actions::rebuild_actions() {
     action->setData(static_cast<int>(i));
     if (in_toolbar) {
       toolbar_.push_back(action);
-      icons_.push_back({action, icon, disabled, tooltip_of(name)});
+      icons_.push_back({action, icon, disabled, plain_tooltip(name)});
     }
   }
 

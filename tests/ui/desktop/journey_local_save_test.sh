@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A writer's local file: a new document with two paragraphs saved to a path, edited and saved
-# again; Save As onto a file that exists asks before it replaces it.
+# again; Save As onto a file that exists asks before it replaces it. A file that starts with a
+# byte-order mark keeps it, in front of what is typed at its start.
 source "$(dirname "$0")/whole_program_helpers.sh"
 notes="$PENLARK_TEST_HOME/notes.txt" other="$PENLARK_TEST_HOME/other.txt"
 printf 'kept as it was\n' >"$other"
@@ -66,5 +67,21 @@ check "Yes closes the dialog" wait_no_window '^Save file as$'
 check "the title names the new file" test -n "$(wait_window '^other\.txt - Penlark$')"
 check "which holds the text" holds "$longer" "$other"
 check "and the first file is unchanged" holds "$longer" "$notes"
+
+step "a file with a byte-order mark: typed at its start, saved with the mark"
+marked="$PENLARK_TEST_HOME/marked.txt"
+printf '\xef\xbb\xbfmarked\n' >"$marked"
+click_at "$win" 300 150
+xdotool key ctrl+o
+dialog="$(wait_dialog '^Select file to open$')"
+check "the open dialog opens" test -n "$dialog"
+save_dialog_path "$marked"
+check "the file opens in a tab" test -n "$(wait_window '^marked\.txt - Penlark$')"
+check "the editor takes the keys" editor_ready "$win" 300 150 '^marked\.txt - Penlark \*$'
+xdotool key ctrl+Home
+xdotool type --delay 10 "A"
+xdotool key ctrl+s
+check "Save keeps the name" test -n "$(wait_window '^marked\.txt - Penlark$')"
+check "the mark comes first, then the text" cmp -s "$marked" <(printf '\xef\xbb\xbfAmarked\n')
 
 finish

@@ -256,7 +256,7 @@ TEST_F(text_actions_actions_test, names_from_the_service_are_shown_as_written) {
   QAction* markup = set.menu_actions()[0];
   QAction* ampersand = set.menu_actions()[1];
   EXPECT_EQ(markup->text(), "Fix <b>it</b>");
-  EXPECT_EQ(markup->toolTip(), "<qt>Fix &lt;b&gt;it&lt;/b&gt;</qt>");
+  EXPECT_EQ(markup->toolTip(), "<p style=\"white-space:pre\">Fix &lt;b&gt;it&lt;/b&gt;</p>");
   // Not a mnemonic: the menu shows the character itself.
   EXPECT_EQ(ampersand->text(), "Salt && pepper");
   EXPECT_EQ(ampersand->toolTip(), "Salt & pepper");

@@ -1,7 +1,13 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "documents/local_text_file.h"
 #include "ui/qt_document_manager_ui.h"
 #include "window_fixture.h"
 
@@ -200,6 +206,69 @@ TEST(document_manager_ui_test, uploads_pass_the_file_name_and_bytes) {
   ASSERT_TRUE(process_events_until([] { return find_box("Error") != nullptr; }));
   EXPECT_TRUE(find_box("Error")->text().startsWith("Can't open document: "));
   ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
+}
+
+// A named pipe would hold the window until someone writes to it, and a device such as
+// /dev/zero never ends: only a regular file is uploaded, and nothing waits.
+TEST(document_manager_ui_test, uploads_refuse_pipes_and_devices_without_waiting) {
+  ::alarm(60);  // a read that waits ends the test instead of holding it
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  qt_document_manager_ui ui(nullptr);
+  for (const QString& pick : {pipe, QStringLiteral("/dev/zero")}) {
+    ui.pick_open_path = [&](QWidget*, const QString&,
+                            const std::function<void(const QString&)>& chosen) { chosen(pick); };
+    bool answered = false;
+    ui.select_upload_document([&](std::u16string, document_manager_ui::bytes) { answered = true; });
+    EXPECT_FALSE(answered) << pick.toStdString();
+    ASSERT_TRUE(process_events_until([] { return find_box("Error") != nullptr; }));
+    EXPECT_EQ(find_box("Error")->text().toStdString(),
+              "Can't open document: " + quoted_path(pick.toStdString()) + " is not a regular file");
+    ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
+  }
+  ::alarm(0);
+}
+
+// A download is written as a save as writes: a pipe or a device is refused and stays what it
+// is, and a symbolic link stays a link while the file it points to gets the bytes.
+TEST(document_manager_ui_test, downloads_keep_pipes_devices_and_links) {
+  ::alarm(60);
+  QTemporaryDir dir;
+  const auto native = [](const QString& p) { return QFile::encodeName(p).toStdString(); };
+  const QString pipe = dir.filePath("pipe"), device = dir.filePath("null");
+  const QString target = dir.filePath("real.txt"), link = dir.filePath("link.txt");
+  ASSERT_EQ(::mkfifo(native(pipe).c_str(), 0644), 0);
+  QStringList specials = {pipe};
+  // A device of our own, where we may make one, in place of the system's.
+  if (::mknod(native(device).c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) specials << device;
+  ASSERT_TRUE(QFile::link("real.txt", link));
+  qt_document_manager_ui ui(nullptr);
+  QString pick;
+  ui.pick_save_path = [&](const QString&, const std::function<void(const QString&)>& chosen) {
+    chosen(pick);
+  };
+  const document_manager_ui::bytes content = {std::byte{'h'}, std::byte{'i'}};
+  for (const QString& special : specials) {
+    pick = special;
+    ui.save_document_content(u"a", content);
+    ASSERT_TRUE(process_events_until([] { return find_box("Error") != nullptr; }));
+    EXPECT_EQ(find_box("Error")->text(),
+              "Can't save document: " + special + " is not a regular file");
+    ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
+    struct stat status {};
+    ASSERT_EQ(::lstat(native(special).c_str(), &status), 0);
+    EXPECT_FALSE(S_ISREG(status.st_mode)) << special.toStdString();
+  }
+  pick = link;
+  ui.save_document_content(u"a", content);
+  process_pending_events();
+  EXPECT_EQ(find_box("Error"), nullptr);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), "hi");
+  ::alarm(0);
 }
 
 }  // namespace varnex::test

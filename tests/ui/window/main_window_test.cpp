@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -205,6 +206,25 @@ TEST_F(window_test, recent_files_keep_ten_in_order_with_empty_entries) {
   app().set_main_widget(&window());
 }
 
+// A path is outside text: one that looks like markup shows in its tooltip as written.
+TEST_F(window_test, recent_file_tooltips_show_their_paths_as_plain_text) {
+  const QStringList stored = {"/tmp/<font color=red>report.txt", "/tmp/<i>draft.txt",
+                              "/tmp/<b>two  spaces</b>.txt", "/tmp/a & b.txt"};
+  app().qt_settings().setValue("files/recent", stored);
+  {
+    main_window second(app());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+      const QString tip = second.recent_menu()->actions()[i]->toolTip();
+      // What the tooltip shows: Qt renders it as rich text when it might be such.
+      const QString shown =
+          Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+      EXPECT_EQ(shown, stored[i]);
+    }
+    manager().set_recent_files({});
+  }
+  app().set_main_widget(&window());
+}
+
 TEST_F(window_test, save_as_only_for_file_documents) {
   EXPECT_TRUE(window().save_as_action()->isEnabled());
   auto* item = app().documents()->items().front().get();
@@ -229,6 +249,12 @@ TEST_F(window_test, save_as_only_for_file_documents) {
   const std::size_t open = manager().documents().size();
   manager().set_selected_document(manager().documents().front().get());
   app().open_file(std::filesystem::path(f.fileName().toStdU16String()));
+  EXPECT_EQ(manager().documents().size(), open);
+  EXPECT_EQ(window().windowTitle(), "a.txt - Penlark");
+  // And under another spelling of its path.
+  ASSERT_TRUE(QFile::link(f.fileName(), dir.filePath("link.txt")));
+  manager().set_selected_document(manager().documents().front().get());
+  app().open_file(std::filesystem::path(dir.filePath("link.txt").toStdU16String()));
   EXPECT_EQ(manager().documents().size(), open);
   EXPECT_EQ(window().windowTitle(), "a.txt - Penlark");
 }
