@@ -8,7 +8,9 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
 #include <QToolButton>
@@ -467,6 +469,33 @@ TEST_F(window_test, the_application_takes_the_whole_configuration) {
   EXPECT_EQ(taken.openai_key(), u"sk-window-test");
   EXPECT_EQ(taken.openai_model(), u"gpt-test");
   EXPECT_EQ(taken.openai_address(), "http://127.0.0.1:9");
+}
+
+}  // namespace varnex::test
+
+namespace varnex::test {
+
+// After start-up nothing is selected, so the text-action entries are disabled; a right click
+// on one still opens its menu, the way to edit, delete or hide the action.
+TEST_F(window_test, a_disabled_text_action_entry_opens_its_menu_on_a_right_click) {
+  auto* bar = window().findChild<QToolBar*>("ui/main_window/text_actions_toolbar");
+  ASSERT_NE(bar, nullptr);
+  QAction* entry = bar->actions().front();
+  ASSERT_FALSE(entry->isEnabled());
+  QWidget* button = bar->widgetForAction(entry);
+  ASSERT_NE(button, nullptr);
+  QStringList entries;
+  QTimer::singleShot(0, [&] {
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* a : popup->actions())
+        entries << a->text();
+      popup->close();
+    }
+  });
+  const QPoint at = button->mapTo(&window(), button->rect().center());
+  QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, at);
+  process_pending_events();
+  EXPECT_EQ(entries.join(','), "Edit Action\u2026,Delete Action,Hide Action");
 }
 
 }  // namespace varnex::test
