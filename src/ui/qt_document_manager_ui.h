@@ -30,6 +30,10 @@ class qt_document_manager_ui : public document_manager_ui {
 
   explicit qt_document_manager_ui(QWidget* parent);
 
+  // The window the boxes and dialogs belong to, so that a window manager keeps them above it
+  // and centred on it. Null (or a window that has gone) leaves them without parent.
+  void set_parent(QWidget* parent) { parent_ = parent; }
+
   void show_create_document_error(const wstring& message) override;
   void show_open_file_error(const wstring& message) override;
   void show_load_document_error(const wstring& message) override;

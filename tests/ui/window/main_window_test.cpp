@@ -1,5 +1,6 @@
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +42,46 @@ struct menu_row {
   QString shortcut;
   bool enabled;
 };
+
+// The document manager's boxes and file dialogs belong to the window that is shown now, so
+// that a window manager keeps them above it and centred on it.
+void expect_the_window_owns_the_document_dialogs() {
+  ui::qt_document_manager_ui& ui = app().doc_manager_ui();
+  QWidget* window = app().window();
+  ui.show_save_error(u"disk full");
+  ASSERT_TRUE(process_events_until([] { return find_box("Error") != nullptr; }));
+  EXPECT_EQ(find_box("Error")->parentWidget(), window);
+  ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
+
+  QWidget* asked = nullptr;
+  const auto pick_path = ui.pick_path;
+  ui.pick_path = [&](QWidget* parent, const QString&, const QString&) {
+    asked = parent;
+    return QString();
+  };
+  ui.pick_save_as_path(u"a", {});
+  EXPECT_EQ(asked, window);
+  ui.pick_path = pick_path;
+  asked = nullptr;
+  const auto pick_open_path = ui.pick_open_path;
+  ui.pick_open_path = [&](QWidget* parent, const QString&, const auto&) { asked = parent; };
+  ui.select_upload_document({});
+  EXPECT_EQ(asked, window);
+  ui.pick_open_path = pick_open_path;
+
+  // The download's own dialog, as the program shows it.
+  ui.save_document_content(u"a", {});
+  const auto download = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->windowTitle() == "Save document")
+        return d;
+    return static_cast<QFileDialog*>(nullptr);
+  };
+  ASSERT_TRUE(process_events_until([&] { return download() != nullptr; }));
+  EXPECT_EQ(download()->parentWidget(), window);
+  download()->reject();
+  ASSERT_TRUE(process_events_until([&] { return download() == nullptr; }));
+}
 
 std::vector<menu_row> menu_rows(QMenuBar* bar) {
   std::vector<menu_row> rows;
@@ -397,6 +438,7 @@ TEST_F(window_test, logout_from_the_menu_and_sign_in_again) {
   submit->click();
   ASSERT_TRUE(process_events_until([] { return app().window() && app().window()->isVisible(); }));
   EXPECT_EQ(manager().documents().size(), 1u);
+  expect_the_window_owns_the_document_dialogs();
 }
 
 }  // namespace varnex::test
@@ -474,6 +516,10 @@ TEST_F(window_test, the_application_takes_the_whole_configuration) {
 }  // namespace varnex::test
 
 namespace varnex::test {
+
+TEST_F(window_test, the_document_dialogs_belong_to_the_window) {
+  expect_the_window_owns_the_document_dialogs();
+}
 
 // After start-up nothing is selected, so the text-action entries are disabled; a right click
 // on one still opens its menu, the way to edit, delete or hide the action.
