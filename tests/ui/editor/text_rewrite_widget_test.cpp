@@ -13,6 +13,7 @@
 #include "editor_fixture.h"
 #include "ui/editor/editor_colors.h"
 #include "ui/editor/text_rewrite_widget.h"
+#include "widget_render.h"
 
 namespace penlark_test {
 namespace {
@@ -109,6 +110,7 @@ TEST_F(text_rewrite_widget_test, sized_to_its_text_up_to_800_by_200_with_a_scrol
   const QSize first = wide->text_edit()->size();
   wide->setFixedSize(wide->sizeHint());
   wide->show();
+  varnex::test::render_to_png(wide.get(), "rewrite-tooltip-long.png");
   EXPECT_EQ(std::ceil(wide->text_edit()->document()->size().height()), first.height());
   wide->update_text_size(800);
   EXPECT_EQ(wide->text_edit()->size(), first);
