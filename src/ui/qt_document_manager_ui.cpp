@@ -25,9 +25,9 @@ QString default_pick_path(QWidget* parent, const QString& caption, const QString
   return QFileDialog::getSaveFileName(parent, caption, suggested);
 }
 
-void default_pick_save_path(const QString& suggested,
+void default_pick_save_path(QWidget* parent, const QString& suggested,
                             const std::function<void(const QString&)>& chosen) {
-  auto* dialog = new QFileDialog(nullptr, tr("Save document"), suggested);
+  auto* dialog = new QFileDialog(parent, tr("Save document"), suggested);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -57,7 +57,10 @@ close_action close_answer(QMessageBox::StandardButton button, QMessageBox::Stand
 
 qt_document_manager_ui::qt_document_manager_ui(QWidget* parent)
     : pick_path(default_pick_path),
-      pick_save_path(default_pick_save_path),
+      pick_save_path([this](const QString& suggested,
+                            const std::function<void(const QString&)>& chosen) {
+        default_pick_save_path(parent_, suggested, chosen);
+      }),
       pick_open_path(default_pick_open_path),
       parent_(parent) {}
 

@@ -29,6 +29,13 @@ class qt_document_manager_ui : public document_manager_ui {
                                          const std::function<void(const QString&)>& chosen)>;
 
   explicit qt_document_manager_ui(QWidget* parent);
+  // The default download picker refers to this object.
+  qt_document_manager_ui(const qt_document_manager_ui&) = delete;
+  qt_document_manager_ui& operator=(const qt_document_manager_ui&) = delete;
+
+  // The window the boxes and dialogs belong to, so that a window manager keeps them above it
+  // and centred on it. Null (or a window that has gone) leaves them without parent.
+  void set_parent(QWidget* parent) { parent_ = parent; }
 
   void show_create_document_error(const wstring& message) override;
   void show_open_file_error(const wstring& message) override;

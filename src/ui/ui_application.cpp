@@ -225,6 +225,11 @@ void ui_application::clear_session() {
   doc_manager_ui_.reset();
 }
 
+void ui_application::set_main_widget(QWidget* widget) {
+  main_widget_ = widget;
+  if (doc_manager_ui_) doc_manager_ui_->set_parent(widget);
+}
+
 void ui_application::apply_settings() {
   if (font_model_) font_model_->set_font(sett().font);
 }

@@ -78,7 +78,8 @@ class ui_application : public application, public QApplication {
   const QIcon& app_icon() const { return app_icon_; }
   const QIcon& app_icon_blue() const { return app_icon_blue_; }
   QWidget* main_widget() const { return main_widget_; }
-  void set_main_widget(QWidget* widget) { main_widget_ = widget; }
+  // The session's document-manager UI takes the widget as the parent of its dialogs.
+  void set_main_widget(QWidget* widget);
   // The session's document-manager UI (while a user is signed in).
   qt_document_manager_ui& doc_manager_ui() const { return *doc_manager_ui_; }
   // The editor font of sett() reaches the open editors.

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/acc/google_button.h"
 #include "ui/acc/login_page.h"
 #include "ui/acc/password_recovery_page.h"
 #include "ui/acc/password_reset_page.h"
@@ -34,6 +36,11 @@ ui_login_dialog::ui_login_dialog(QWidget* parent) : dialog(buttons::none, parent
   stack_->addWidget(recovery_page_);
   stack_->addWidget(reset_page_);
   stack_->setCurrentWidget(login_page_);
+  // Alone, the sign-in page's focus chain is a ring in which Tab already runs from Sign In to
+  // the Google button, so Qt left the button where it was made: first, above the e-mail
+  // field. Among the other pages the order takes, and the dialog opens with the keys in the
+  // e-mail field, the first field of its body.
+  QWidget::setTabOrder(login_page_->ok_button(), login_page_->google());
   set_body_widget(body);
 
   // Only page switches and re-emissions: nothing here destroys a page inside its signal.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "documents/file_document.h"
 #include "documents/loadable_document.h"
@@ -158,10 +160,14 @@ void main_window::create_text_actions_toolbar() {
   text_actions_toolbar_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(text_actions_toolbar_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) {
-            if (text_actions_actions* actions = app_.text_action_actions())
-              actions->show_context_menu_for(text_actions_toolbar_->actionAt(pos),
-                                             text_actions_toolbar_->mapToGlobal(pos));
+            show_text_action_menu(text_actions_toolbar_->actionAt(pos),
+                                  text_actions_toolbar_->mapToGlobal(pos));
           });
+}
+
+void main_window::show_text_action_menu(QAction* entry, const QPoint& global_pos) {
+  if (text_actions_actions* actions = app_.text_action_actions())
+    actions->show_context_menu_for(entry, global_pos);
 }
 
 void main_window::add_text_actions_to_edit_menu() {
@@ -172,6 +178,12 @@ void main_window::add_text_actions_to_edit_menu() {
 void main_window::add_text_actions_to_toolbar() {
   if (text_actions_actions* actions = app_.text_action_actions())
     actions->add_toolbar_actions(text_actions_toolbar_);
+  // A disabled button eats its context-menu event before the tool bar sees it, and with no
+  // selection every entry is disabled: the window watches the buttons for it. Installing
+  // again on a kept button replaces the earlier installation.
+  for (QAction* entry : text_actions_toolbar_->actions())
+    if (auto* button = qobject_cast<QToolButton*>(text_actions_toolbar_->widgetForAction(entry)))
+      button->installEventFilter(this);
 }
 
 void main_window::create_main_menu() {
@@ -328,6 +340,14 @@ void main_window::save_state() {
 
 bool main_window::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Move && qobject_cast<QDockWidget*>(watched)) save_state();
+  if (event->type() == QEvent::ContextMenu) {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button && !button->isEnabled() && button->parentWidget() == text_actions_toolbar_) {
+      show_text_action_menu(button->defaultAction(),
+                            static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
+  }
   return docks_main_window::eventFilter(watched, event);
 }
 

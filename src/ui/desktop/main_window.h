@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class QPoint;
 class QToolBar;
 
 namespace varnex::ui {
@@ -65,6 +66,8 @@ class main_window : public docks_main_window {
   void create_text_actions_toolbar();
   void add_text_actions_to_edit_menu();
   void add_text_actions_to_toolbar();
+  // The menu of a Text Actions toolbar entry: edit, delete or hide its action.
+  void show_text_action_menu(QAction* entry, const QPoint& global_pos);
   void follow_selected_document();
   void restore_placement();
   // Shows a dialog of the window; a new opening replaces the old one, and a finished one is

@@ -24,6 +24,8 @@ QVBoxLayout* centred_column(QWidget* on) {
   grid->setColumnStretch(2, 1);
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
+  // The gaps are the spacings added between the widgets, nothing more.
+  column->setSpacing(0);
   grid->addLayout(column, 1, 1);
   return column;
 }

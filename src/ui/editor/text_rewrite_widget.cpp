@@ -50,6 +50,9 @@ text_rewrite_widget::text_rewrite_widget(QWidget* parent, text::text_rewrite* re
   text_edit_->setReadOnly(true);
   text_edit_->setFrameStyle(0);
   text_edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The text wraps at the width given, not at the text area's own width: that is only fixed
+  // from the wrapped text, and until then the area would lay the text out at its default size.
+  text_edit_->setLineWrapMode(QTextEdit::FixedPixelWidth);
   text_edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   text_edit_->viewport()->setAutoFillBackground(false);
 
@@ -94,6 +97,7 @@ text_rewrite_widget::~text_rewrite_widget() = default;
 
 void text_rewrite_widget::update_text_size(int max_text_width) {
   QTextDocument* document = text_edit_->document();
+  text_edit_->setLineWrapColumnOrWidth(max_text_width);
   document->setTextWidth(max_text_width);
   const int ideal = static_cast<int>(std::ceil(document->idealWidth()));
   int height = static_cast<int>(std::ceil(document->size().height()));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -85,6 +86,16 @@ TEST(ui_login_dialog, opens_on_the_sign_in_page) {
       static_cast<int>(35.0 * QFontMetricsF(QApplication::font()).averageCharWidth());
   EXPECT_GE(f.dialog.widget()->findChild<QStackedWidget*>()->parentWidget()->minimumWidth(),
             min_width);
+}
+
+// An e-mail typed as soon as the dialog shows goes into the Email field.
+TEST(ui_login_dialog, opens_with_the_keys_in_the_email_field) {
+  dialog_fixture f;
+  ASSERT_TRUE(show_active(f.dialog.widget()));
+  ASSERT_EQ(QApplication::focusWidget(), f.sign_in()->email_field());
+  QTest::keyClicks(QApplication::focusWidget(), "ada@example.org");
+  EXPECT_EQ(f.sign_in()->email_field()->text(), "ada@example.org");
+  EXPECT_TRUE(f.requests.empty());
 }
 
 TEST(ui_login_dialog, page_transitions) {

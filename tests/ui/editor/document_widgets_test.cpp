@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,42 @@ TEST_F(document_widgets_test, loading_then_failing_shows_the_reason_as_plain_tex
     }
   }
   render(widget, "tab-failed.png");
+}
+
+// The gaps are the ones asked for, with nothing of the layout's own spacing added to them.
+TEST_F(document_widgets_test, the_gaps_between_spinner_icon_and_texts_are_exact) {
+  varnex::loadable_document loadable(u"notes", loop.queue);
+  auto* widget = new loadable_document_widget(factory(), loadable, nullptr);
+  show(widget);
+  window.resize(800, 600);
+  varnex::test::process_pending_events();
+  // The widgets of the shown panel from top to bottom.
+  const auto column = [&] {
+    std::vector<QWidget*> shown;
+    for (QWidget* w : widget->content()->findChildren<QWidget*>())
+      if (w->isVisible()) shown.push_back(w);
+    std::ranges::sort(shown, {}, [](QWidget* w) { return w->geometry().top(); });
+    return shown;
+  };
+  const auto gaps = [](const std::vector<QWidget*>& shown) {
+    std::vector<int> out;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+      out.push_back(shown[i]->geometry().top() - shown[i - 1]->geometry().bottom() - 1);
+    return out;
+  };
+  std::vector<QWidget*> loading = column();
+  ASSERT_EQ(loading.size(), 2u);
+  EXPECT_TRUE(dynamic_cast<varnex::ui::circular_spinner_widget*>(loading[0]));
+  EXPECT_EQ(gaps(loading), std::vector<int>{30});
+
+  loadable.load_error(u"No connection.");
+  varnex::test::process_pending_events();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  varnex::test::process_pending_events();
+  std::vector<QWidget*> failed = column();
+  ASSERT_EQ(failed.size(), 3u);
+  EXPECT_EQ(static_cast<QLabel*>(failed[2])->text(), "No connection.");
+  EXPECT_EQ(gaps(failed), (std::vector<int>{16, 12}));
 }
 
 // The tab between the two docks is narrow: a long name or reason wraps there instead of

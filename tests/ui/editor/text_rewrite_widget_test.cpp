@@ -13,6 +13,7 @@
 #include "editor_fixture.h"
 #include "ui/editor/editor_colors.h"
 #include "ui/editor/text_rewrite_widget.h"
+#include "widget_render.h"
 
 namespace penlark_test {
 namespace {
@@ -98,12 +99,21 @@ TEST_F(text_rewrite_widget_test, sized_to_its_text_up_to_800_by_200_with_a_scrol
   std::u16string paragraph;
   for (int i = 0; i < 8; ++i)
     paragraph += u"a long removed passage of words ";
-  // It wraps within the widest text.
+  // It wraps at the maximum width (a line falls short of it by less than a word or two, never
+  // by the text area's default width), from the first sizing on, and keeps that when shown.
   auto wide = make(paragraph, u"");
   EXPECT_LE(wide->text_edit()->width(), 800);
-  EXPECT_GT(wide->text_edit()->width(), 600);
+  EXPECT_GT(wide->text_edit()->width(),
+            800 - 2 * QFontMetrics(parent.font()).horizontalAdvance("passage "));
   EXPECT_GT(wide->text_edit()->height(), 2 * QFontMetrics(parent.font()).lineSpacing());
   EXPECT_LT(wide->text_edit()->height(), 200);
+  const QSize first = wide->text_edit()->size();
+  wide->setFixedSize(wide->sizeHint());
+  wide->show();
+  varnex::test::render_to_png(wide.get(), "rewrite-tooltip-long.png");
+  EXPECT_EQ(std::ceil(wide->text_edit()->document()->size().height()), first.height());
+  wide->update_text_size(800);
+  EXPECT_EQ(wide->text_edit()->size(), first);
 
   std::u16string passage;
   for (int i = 0; i < 10; ++i)

@@ -1,5 +1,6 @@
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,8 +9,10 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
 #include <QToolButton>
@@ -40,6 +43,46 @@ struct menu_row {
   QString shortcut;
   bool enabled;
 };
+
+// The document manager's boxes and file dialogs belong to the window that is shown now, so
+// that a window manager keeps them above it and centred on it.
+void expect_the_window_owns_the_document_dialogs() {
+  ui::qt_document_manager_ui& ui = app().doc_manager_ui();
+  QWidget* window = app().window();
+  ui.show_save_error(u"disk full");
+  ASSERT_TRUE(process_events_until([] { return find_box("Error") != nullptr; }));
+  EXPECT_EQ(find_box("Error")->parentWidget(), window);
+  ASSERT_TRUE(answer_box("Error", QMessageBox::Ok));
+
+  QWidget* asked = nullptr;
+  const auto pick_path = ui.pick_path;
+  ui.pick_path = [&](QWidget* parent, const QString&, const QString&) {
+    asked = parent;
+    return QString();
+  };
+  ui.pick_save_as_path(u"a", {});
+  EXPECT_EQ(asked, window);
+  ui.pick_path = pick_path;
+  asked = nullptr;
+  const auto pick_open_path = ui.pick_open_path;
+  ui.pick_open_path = [&](QWidget* parent, const QString&, const auto&) { asked = parent; };
+  ui.select_upload_document({});
+  EXPECT_EQ(asked, window);
+  ui.pick_open_path = pick_open_path;
+
+  // The download's own dialog, as the program shows it.
+  ui.save_document_content(u"a", {});
+  const auto download = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->windowTitle() == "Save document")
+        return d;
+    return static_cast<QFileDialog*>(nullptr);
+  };
+  ASSERT_TRUE(process_events_until([&] { return download() != nullptr; }));
+  EXPECT_EQ(download()->parentWidget(), window);
+  download()->reject();
+  ASSERT_TRUE(process_events_until([&] { return download() == nullptr; }));
+}
 
 std::vector<menu_row> menu_rows(QMenuBar* bar) {
   std::vector<menu_row> rows;
@@ -421,6 +464,7 @@ TEST_F(window_test, logout_from_the_menu_and_sign_in_again) {
   submit->click();
   ASSERT_TRUE(process_events_until([] { return app().window() && app().window()->isVisible(); }));
   EXPECT_EQ(manager().documents().size(), 1u);
+  expect_the_window_owns_the_document_dialogs();
 }
 
 }  // namespace varnex::test
@@ -493,6 +537,37 @@ TEST_F(window_test, the_application_takes_the_whole_configuration) {
   EXPECT_EQ(taken.openai_key(), u"sk-window-test");
   EXPECT_EQ(taken.openai_model(), u"gpt-test");
   EXPECT_EQ(taken.openai_address(), "http://127.0.0.1:9");
+}
+
+}  // namespace varnex::test
+
+namespace varnex::test {
+
+TEST_F(window_test, the_document_dialogs_belong_to_the_window) {
+  expect_the_window_owns_the_document_dialogs();
+}
+
+// After start-up nothing is selected, so the text-action entries are disabled; a right click
+// on one still opens its menu, the way to edit, delete or hide the action.
+TEST_F(window_test, a_disabled_text_action_entry_opens_its_menu_on_a_right_click) {
+  auto* bar = window().findChild<QToolBar*>("ui/main_window/text_actions_toolbar");
+  ASSERT_NE(bar, nullptr);
+  QAction* entry = bar->actions().front();
+  ASSERT_FALSE(entry->isEnabled());
+  QWidget* button = bar->widgetForAction(entry);
+  ASSERT_NE(button, nullptr);
+  QStringList entries;
+  QTimer::singleShot(0, [&] {
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* a : popup->actions())
+        entries << a->text();
+      popup->close();
+    }
+  });
+  const QPoint at = button->mapTo(&window(), button->rect().center());
+  QTest::mouseClick(window().windowHandle(), Qt::RightButton, {}, at);
+  process_pending_events();
+  EXPECT_EQ(entries.join(','), "Edit Action\u2026,Delete Action,Hide Action");
 }
 
 }  // namespace varnex::test
