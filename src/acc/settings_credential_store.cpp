@@ -17,6 +17,12 @@ settings_credential_store::settings_credential_store(
     settings_storage& settings, std::vector<std::unique_ptr<secret_store>> secrets)
     : settings_(settings), secrets_(std::move(secrets)) {}
 
+settings_credential_store::~settings_credential_store() {
+  // In order of preference: a store that gives up hands the key to the ones after it.
+  for (const auto& secret : secrets_)
+    secret->finish();
+}
+
 async::operation_handle settings_credential_store::load(const loaded_callback& done) {
   auto [handle, cancelled] = async::cancel_flag_handle();
   const auto answer = [done, cancelled](const stored_credentials& credentials) {

@@ -23,6 +23,10 @@ class settings_credential_store : public credential_store {
   // `secrets` in order of preference.
   settings_credential_store(settings_storage& settings,
                             std::vector<std::unique_ptr<secret_store>> secrets);
+  // Lets a store that is still busy end first (the program ends with this store): a key on its
+  // way is kept, in the next store when this one gives up, and what a sign-out cleared is
+  // gone from every store.
+  ~settings_credential_store() override;
 
   [[nodiscard]] async::operation_handle load(const loaded_callback& done) override;
   void save(const wstring& user, const wstring& api_key) override;
