@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "acc/credential_stores.h"
 #include "acc/file_secret_store.h"
@@ -70,6 +71,19 @@ TEST(credential_store, a_key_saved_elsewhere_leaves_no_copy_behind) {
   f.store->save(u"c", u"");
   EXPECT_FALSE(f.service->value);
   EXPECT_EQ(f.settings.values.at("api_key"), "");
+
+  // A copy an earlier run could not erase (or that reached a store too late) goes at the next
+  // start, whichever store the marker names.
+  for (const auto& [marker, named, stale] :
+       {std::tuple{"<key-file>", f.file, f.service}, std::tuple{"<secret-service>", f.service, f.file}}) {
+    SCOPED_TRACE(marker);
+    f.settings.values["api_key"] = marker;
+    named->value = u"k-named";
+    stale->value = u"k-stale";
+    EXPECT_EQ(loaded(*f.store).api_key, u"k-named");
+    EXPECT_EQ(named->value, u"k-named");
+    EXPECT_FALSE(stale->value);
+  }
 }
 
 // An older version kept the key in the clear: it still signs in and leaves the settings now.

@@ -2,7 +2,8 @@
 # The program against the loopback cloud service with a real Secret Service, the private one
 # of scripts/with-secret-service.sh: the key of a sign-in lands in the keyring, not in the key
 # file, and the settings hold only the marker; a new start is signed in without asking; signing
-# out takes the key out of the keyring.
+# out takes the key out of the keyring; a keyring that does not answer leaves the key to the
+# private key file, even when the program ends at once after the sign-in.
 #   journey_keyring_test.sh <penlark> <screen_grab> <clipboard_text> <cloud_test_service>
 [ "${PENLARK_SECRET_SERVICE:-}" = private ] ||
   exec "$(dirname "$0")/../../../scripts/with-secret-service.sh" bash "$0" "$@"
@@ -52,9 +53,39 @@ check "the sign-in dialog comes" test -n "$login"
 check "the key leaves the keyring" poll 10 keyring_holds ""
 check "no key file was made" test ! -e "$keyfile"
 check "the settings hold no key" grep -qxF 'api_key=' "$settings"
-win=""
-xdotool key Escape
-program_ends "closing the sign-in dialog ends the program"
+
+step "a sign-in and the end of the program while the keyring does not answer"
+# The keyring's daemon, stopped (not ended) so that it holds its name on the bus and answers
+# nothing, as a keyring waiting for its prompt does.
+keyring_pid="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets |
+  awk '/uint32/ { print $2 }')"
+check "the keyring's daemon is found" test -n "$keyring_pid"
+[ -n "$keyring_pid" ] || finish
+kill -STOP "$keyring_pid"
+type_sign_in "$login" "$email" "$password"
+main_window '^Untitled-1 - Penlark$'
+click_at "$win" 300 150
+wait_focus "$win"
+xdotool key ctrl+q
+program_ends "the program ends, within the keyring's time"
+kill -CONT "$keyring_pid"
+check "the key went to the key file after the wait" grep -qxF "$key" "$keyfile"
+check "readable by the user only" test "$(stat -c %a "$keyfile")" = 600
+check "and the settings name it" grep -qxF 'api_key=<key-file>' "$settings"
+
+step "a new start: signed in with the key from the file"
+logins="$(service_count '^POST /api/api/auth/login ')"
+start_penlark_on_service
+main_window '^Untitled-1 - Penlark$'
+check "without the sign-in dialog" no_window '^Login$'
+check "and without signing in again" test "$(service_count '^POST /api/api/auth/login ')" -eq "$logins"
+# The keyring, answering again, may have taken the key it was sent before the program ended.
+check "no copy of the key is left in the keyring" poll 10 keyring_holds ""
+click_at "$win" 300 150
+wait_focus "$win"
+xdotool key ctrl+q
+program_ends "the program ends"
 check "no run logged the key or the password" \
   eval '! grep -qF -e "$key" -e "$password" "$log" "$out"'
 
