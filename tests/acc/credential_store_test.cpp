@@ -369,6 +369,16 @@ TEST(libsecret_store, a_service_that_never_answers_holds_nobody) {
     EXPECT_EQ(settings.values.at("user"), "ada@example.org");
     EXPECT_EQ(settings.values.at("api_key"), "<key-file>");
   }
+  {
+    SCOPED_TRACE("the program ends while a start's lookup waits for the service");
+    settings.values = {{"user", "ada@example.org"}, {"api_key", "<secret-service>"}};
+    auto store = make_store_waiting(std::chrono::hours(10));
+    auto handle = store->load([](const acc::stored_credentials&) {});
+    ASSERT_TRUE(poll_until_called(loop, service));
+    // Nobody reads the answer: the end does not wait for it (the alarm would end the test).
+    store.reset();
+    EXPECT_EQ(settings.values.at("api_key"), "<secret-service>");
+  }
   ::alarm(0);
   fs::remove_all(dir);
 }
