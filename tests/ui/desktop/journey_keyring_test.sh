@@ -28,8 +28,9 @@ check "the documents are listed" wait_log 'Document list loaded'
 step "where the key is"
 check "in the keyring" poll 10 keyring_holds "$key"
 check "not in the key file" test ! -e "$keyfile"
-check "the settings name the user" grep -qF "$email" "$settings"
-check "and hold only the marker for the key" grep -qxF 'api_key=<secret-service>' "$settings"
+# The settings reach their file a moment after they change.
+check "the settings name the user" poll 10 grep -qF "$email" "$settings"
+check "and hold only the marker for the key" poll 10 grep -qxF 'api_key=<secret-service>' "$settings"
 click_at "$win" 300 150
 wait_focus "$win"
 xdotool key ctrl+q
@@ -52,7 +53,7 @@ login="$(wait_dialog '^Login$')"
 check "the sign-in dialog comes" test -n "$login"
 check "the key leaves the keyring" poll 10 keyring_holds ""
 check "no key file was made" test ! -e "$keyfile"
-check "the settings hold no key" grep -qxF 'api_key=' "$settings"
+check "the settings hold no key" poll 10 grep -qxF 'api_key=' "$settings"
 
 step "a sign-in and the end of the program while the keyring does not answer"
 # The keyring's daemon, stopped (not ended) so that it holds its name on the bus and answers
