@@ -15,6 +15,13 @@ settings="$XDG_CONFIG_HOME/Quorlan Labs/penlark.conf"
 # The program's entry in the keyring, as another client of the service finds it.
 keyring_key() { secret-tool lookup application penlark-desktop 2>/dev/null; }
 keyring_holds() { [ "$(keyring_key)" = "$1" ]; }
+# Ends the program from its main window with nothing unsaved, and checks its exit code.
+quit_program() {  # description
+  click_at "$win" 300 150
+  wait_focus "$win"
+  xdotool key ctrl+q
+  program_ends "$1"
+}
 
 start_service --email "$email" --password "$password" --document 'Draft=Kept by the service.'
 key="$(cat "$service_dir/api_key")"
@@ -31,10 +38,7 @@ check "not in the key file" test ! -e "$keyfile"
 # The settings reach their file a moment after they change.
 check "the settings name the user" poll 10 grep -qF "$email" "$settings"
 check "and hold only the marker for the key" poll 10 grep -qxF 'api_key=<secret-service>' "$settings"
-click_at "$win" 300 150
-wait_focus "$win"
-xdotool key ctrl+q
-program_ends "the program ends"
+quit_program "the program ends"
 
 step "a new start: signed in with the key from the keyring"
 logins="$(service_count '^POST /api/api/auth/login ')"
@@ -64,12 +68,11 @@ keyring_pid="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /or
 check "the keyring's daemon is found" test -n "$keyring_pid"
 [ -n "$keyring_pid" ] || finish
 kill -STOP "$keyring_pid"
+# Whatever way the script ends: a daemon left stopped would never see its bus go.
+trap 'kill -CONT "$keyring_pid"; stop_service' EXIT
 type_sign_in "$login" "$email" "$password"
 main_window '^Untitled-1 - Penlark$'
-click_at "$win" 300 150
-wait_focus "$win"
-xdotool key ctrl+q
-program_ends "the program ends, within the keyring's time"
+quit_program "the program ends, within the keyring's time"
 kill -CONT "$keyring_pid"
 check "the key went to the key file after the wait" grep -qxF "$key" "$keyfile"
 check "readable by the user only" test "$(stat -c %a "$keyfile")" = 600
@@ -83,10 +86,7 @@ check "without the sign-in dialog" no_window '^Login$'
 check "and without signing in again" test "$(service_count '^POST /api/api/auth/login ')" -eq "$logins"
 # The keyring, answering again, may have taken the key it was sent before the program ended.
 check "no copy of the key is left in the keyring" poll 10 keyring_holds ""
-click_at "$win" 300 150
-wait_focus "$win"
-xdotool key ctrl+q
-program_ends "the program ends"
+quit_program "the program ends"
 check "no run logged the key or the password" \
   eval '! grep -qF -e "$key" -e "$password" "$log" "$out"'
 
