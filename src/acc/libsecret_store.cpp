@@ -50,8 +50,8 @@ void fetch_answers() {
 void wait_for_answers(std::chrono::milliseconds limit) {
   GMainContext* const context = secret_context();
   GSource* const timer = g_timeout_source_new(static_cast<guint>(limit.count()));
-  g_source_set_callback(timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr,
-                        nullptr);
+  g_source_set_callback(
+      timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
   g_source_attach(timer, context);
   g_main_context_push_thread_default(context);
   g_main_context_iteration(context, TRUE);

@@ -74,8 +74,8 @@ TEST(credential_store, a_key_saved_elsewhere_leaves_no_copy_behind) {
 
   // A copy an earlier run could not erase (or that reached a store too late) goes at the next
   // start, whichever store the marker names.
-  for (const auto& [marker, named, stale] :
-       {std::tuple{"<key-file>", f.file, f.service}, std::tuple{"<secret-service>", f.service, f.file}}) {
+  for (const auto& [marker, named, stale] : {std::tuple{"<key-file>", f.file, f.service},
+                                             std::tuple{"<secret-service>", f.service, f.file}}) {
     SCOPED_TRACE(marker);
     f.settings.values["api_key"] = marker;
     named->value = u"k-named";

@@ -41,7 +41,8 @@ class secret_service_test : public ::testing::Test {
 
   template <typename Condition>
   bool until(Condition ready) {
-    return poll_until(loop, ready, [] { std::this_thread::yield(); }, 2'000'000);
+    return poll_until(
+        loop, ready, [] { std::this_thread::yield(); }, 2'000'000);
   }
 
   // The credentials as the program keeps them: the service first, then the key file.
