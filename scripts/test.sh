@@ -9,6 +9,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENLARK_SANITIZ
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 # The tests of the key store against a real Secret Service start their own private bus and
-# keyring (scripts/with-secret-service.sh); no other test sees a session bus of the user's.
+# keyring (scripts/with-secret-service.sh); the whole-program tests see no other session bus.
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
