@@ -11,7 +11,7 @@ packages=(
   libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev
-  dbus-daemon
+  dbus-daemon dbus-bin gnome-keyring libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core jq
   libx11-dev libxtst-dev
 )

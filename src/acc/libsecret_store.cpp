@@ -46,6 +46,21 @@ void fetch_answers() {
   g_main_context_pop_thread_default(secret_context());
 }
 
+// Waits until an answer has been dispatched or `limit` has passed, whichever comes first.
+void wait_for_answers(std::chrono::milliseconds limit) {
+  GMainContext* const context = secret_context();
+  GSource* const timer = g_timeout_source_new(static_cast<guint>(limit.count()));
+  g_source_set_callback(
+      timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+  g_source_attach(timer, context);
+  g_main_context_push_thread_default(context);
+  g_main_context_iteration(context, TRUE);
+  g_main_context_pop_thread_default(context);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  fetch_answers();
+}
+
 // Logs the service's error text (never a secret) and frees it.
 void drop_error(GError* error, const char* what) {
   if (!error) return;
@@ -62,6 +77,9 @@ struct libsecret_store::call {
   libsecret_store* store = nullptr;
   GCancellable* cancellable = g_cancellable_new();
   int polls = 0;
+  // The call changes what the service holds (a store or an erase), so the end waits for it;
+  // a lookup nobody will read is not waited for.
+  bool changes = true;
   // Sends the call, with this object as libsecret's user data.
   std::function<void(GCancellable*, gpointer)> send;
   // Takes the answer (which frees what libsecret made for it) and, when `report`, passes it on.
@@ -134,6 +152,7 @@ void libsecret_store::load(const loaded_callback& done) {
     return;
   }
   auto c = std::make_unique<call>();
+  c->changes = false;
   c->send = [this](GCancellable* cancellable, gpointer data) {
     secret_password_lookup(key_schema(), cancellable, &call::ready, data, "application",
                            application_.c_str(), nullptr);
@@ -186,11 +205,41 @@ void libsecret_store::poll() {
   // An answer's callback may end this store.
   fetch_answers();
   if (alive.expired()) return;
+  give_up_overdue(1);
+  if (alive.expired()) return;
+  poll_ = calls_.empty() ? async::operation_handle()
+                         : queue_.post_action_delayed(poll_interval, [this] { poll(); });
+}
+
+void libsecret_store::finish() {
+  const std::weak_ptr<int> alive = alive_;
+  auto counted = std::chrono::steady_clock::now();
+  while (std::ranges::any_of(calls_, &call::changes)) {
+    // A service that has already let a call go unanswered is not waited for again.
+    if (unanswered_) {
+      give_up_overdue(patience_polls_);
+      return;
+    }
+    wait_for_answers(poll_interval);
+    if (alive.expired()) return;
+    // Real time now, in the polls the patience is counted in.
+    const auto polls = (std::chrono::steady_clock::now() - counted) / poll_interval;
+    counted += polls * poll_interval;
+    if (polls > 0) give_up_overdue(static_cast<int>(polls));
+    if (alive.expired()) return;
+  }
+}
+
+void libsecret_store::give_up_overdue(int polls) {
+  const std::weak_ptr<int> alive = alive_;
   for (call* c : std::vector<call*>(calls_)) {
     if (alive.expired()) return;
-    if (std::ranges::find(calls_, c) == calls_.end() || ++c->polls < patience_polls_) continue;
-    VARNEX_LOG_WARN(logger,
-                    "the Secret Service did not answer in time; it is not used in this run");
+    if (std::ranges::find(calls_, c) == calls_.end()) continue;
+    c->polls += polls;
+    if (c->polls < patience_polls_) continue;
+    if (!unanswered_)
+      VARNEX_LOG_WARN(logger,
+                      "the Secret Service did not answer in time; it is not used in this run");
     unanswered_ = true;
     std::erase(calls_, c);
     c->store = nullptr;
@@ -202,9 +251,6 @@ void libsecret_store::poll() {
   if (alive.expired()) return;
   // What the cancellations answered.
   fetch_answers();
-  if (alive.expired()) return;
-  poll_ = calls_.empty() ? async::operation_handle()
-                         : queue_.post_action_delayed(poll_interval, [this] { poll(); });
 }
 
 }  // namespace varnex::acc

@@ -31,12 +31,17 @@ class libsecret_store : public secret_store {
   void store(const wstring& key, const stored_callback& done) override;
   void load(const loaded_callback& done) override;
   void erase() override;
+  // Lets the stores and erases still out end, each within what is left of its patience (none
+  // once the service has let a call go unanswered), and reports them as a poll would.
+  void finish() override;
 
  private:
   struct call;
 
   void start(std::unique_ptr<call> owned);
   void poll();
+  // Counts `polls` more for every call out and gives up on those past the patience.
+  void give_up_overdue(int polls);
 
   async::event_queue& queue_;
   std::string application_;

@@ -37,6 +37,9 @@ class secret_store {
   // Forgets the key without waiting: what is held here is gone when this returns, and a
   // service is told on its own time.
   virtual void erase() = 0;
+  // Before the store goes: lets what it still has on its way end, within the store's own
+  // patience, reporting as usual. A store that answers at once has nothing to wait for.
+  virtual void finish() {}
 };
 
 }  // namespace varnex::acc

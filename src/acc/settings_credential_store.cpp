@@ -17,6 +17,12 @@ settings_credential_store::settings_credential_store(
     settings_storage& settings, std::vector<std::unique_ptr<secret_store>> secrets)
     : settings_(settings), secrets_(std::move(secrets)) {}
 
+settings_credential_store::~settings_credential_store() {
+  // In order of preference: a store that gives up hands the key to the ones after it.
+  for (const auto& secret : secrets_)
+    secret->finish();
+}
+
 async::operation_handle settings_credential_store::load(const loaded_callback& done) {
   auto [handle, cancelled] = async::cancel_flag_handle();
   const auto answer = [done, cancelled](const stored_credentials& credentials) {
@@ -29,9 +35,12 @@ async::operation_handle settings_credential_store::load(const loaded_callback& d
     answer(result);
     return std::move(handle);
   }
-  for (const auto& secret : secrets_) {
-    if (stored == secret->marker()) {
-      secret->load([answer, result](const std::optional<wstring>& key) mutable {
+  for (std::size_t index = 0; index < secrets_.size(); ++index) {
+    if (stored == secrets_[index]->marker()) {
+      // A copy elsewhere is stale: an erase that an earlier run could not finish (a service
+      // that did not answer before it ended) or a store that reached the service too late.
+      erase_all_but(index);
+      secrets_[index]->load([answer, result](const std::optional<wstring>& key) mutable {
         result.api_key = key.value_or(wstring());
         answer(result);
       });
@@ -86,15 +95,18 @@ void settings_credential_store::keep_secret(std::size_t index, const wstring& ap
     if (alive.expired() || generation != generation_) return;
     if (!stored) return keep_secret(index + 1, api_key, generation, kept);
     settings_.write_wstring(api_key_key, secrets_[index]->marker());
-    for (std::size_t other = 0; other < secrets_.size(); ++other)
-      if (other != index) secrets_[other]->erase();
+    erase_all_but(index);
     kept(true);
   });
 }
 
 void settings_credential_store::erase_all() {
-  for (const auto& secret : secrets_)
-    secret->erase();
+  erase_all_but(secrets_.size());
+}
+
+void settings_credential_store::erase_all_but(std::size_t kept) {
+  for (std::size_t index = 0; index < secrets_.size(); ++index)
+    if (index != kept) secrets_[index]->erase();
 }
 
 }  // namespace varnex::acc

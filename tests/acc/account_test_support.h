@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,17 @@ inline acc::stored_credentials loaded(acc::credential_store& store) {
   auto handle = store.load([&](const acc::stored_credentials& c) { answer = c; });
   EXPECT_TRUE(answer) << "answered inside the call";
   return answer.value_or(acc::stored_credentials{});
+}
+
+// Polls the store on virtual time until `ready`, letting the bus carry the calls between
+// polls; the bound is a safety net, never a way to wait.
+template <typename Condition, typename Between>
+bool poll_until(virtual_event_loop& loop, Condition ready, Between between, int polls) {
+  for (int i = 0; i < polls && !ready(); ++i) {
+    loop.advance(std::chrono::milliseconds(10));
+    between();
+  }
+  return ready();
 }
 
 // The credentials in `settings` over two fake secret stores, the Secret Service first and the

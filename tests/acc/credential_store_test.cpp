@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <tuple>
 
 #include "acc/credential_stores.h"
 #include "acc/file_secret_store.h"
@@ -71,6 +71,19 @@ TEST(credential_store, a_key_saved_elsewhere_leaves_no_copy_behind) {
   f.store->save(u"c", u"");
   EXPECT_FALSE(f.service->value);
   EXPECT_EQ(f.settings.values.at("api_key"), "");
+
+  // A copy an earlier run could not erase (or that reached a store too late) goes at the next
+  // start, whichever store the marker names.
+  for (const auto& [marker, named, stale] : {std::tuple{"<key-file>", f.file, f.service},
+                                             std::tuple{"<secret-service>", f.service, f.file}}) {
+    SCOPED_TRACE(marker);
+    f.settings.values["api_key"] = marker;
+    named->value = u"k-named";
+    stale->value = u"k-stale";
+    EXPECT_EQ(loaded(*f.store).api_key, u"k-named");
+    EXPECT_EQ(named->value, u"k-named");
+    EXPECT_FALSE(stale->value);
+  }
 }
 
 // An older version kept the key in the clear: it still signs in and leaves the settings now.
@@ -267,17 +280,6 @@ TEST(credential_stores, the_fake_cloud_keeps_its_credentials_away_from_the_real_
   EXPECT_EQ(services_made, 1);
 }
 
-// Polls the store on virtual time until `ready`, letting the bus carry the calls between
-// polls; the bound is a safety net, never a way to wait.
-template <typename Condition, typename Between>
-bool poll_until(virtual_event_loop& loop, Condition ready, Between between, int polls) {
-  for (int i = 0; i < polls && !ready(); ++i) {
-    loop.advance(std::chrono::milliseconds(10));
-    between();
-  }
-  return ready();
-}
-
 // Polls until the silent service has received one more call: fewer polls than the patience of
 // the stores below.
 bool poll_until_called(virtual_event_loop& loop, const silent_secret_service& service) {
@@ -286,37 +288,11 @@ bool poll_until_called(virtual_event_loop& loop, const silent_secret_service& se
       loop, [&] { return service.calls() > calls; }, [&] { service.wait_for_a_call(); }, 150);
 }
 
-// Runs against a real Secret Service when the session has one (CI machines have none), under
-// an entry of its own that leaves the program's key alone.
-TEST(libsecret_store, round_trip_when_a_secret_service_answers) {
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
-  virtual_event_loop loop;
-  acc::libsecret_store store(loop.queue, "penlark-tests", std::chrono::hours(10));
-  // The answer comes over the bus in real time, which the virtual clock does not wait for.
-  const auto until = [&](auto ready) {
-    return poll_until(
-        loop, ready, [] { std::this_thread::yield(); }, 2'000'000);
-  };
-  std::optional<bool> stored;
-  store.store(u"penlark-test-key", [&](bool ok) { stored = ok; });
-  ASSERT_TRUE(until([&] { return stored.has_value(); }));
-  if (!*stored) GTEST_SKIP() << "no Secret Service answers";
-  std::optional<std::optional<wstring>> key;
-  store.load([&](const std::optional<wstring>& k) { key = k; });
-  ASSERT_TRUE(until([&] { return key.has_value(); }));
-  EXPECT_EQ(*key, u"penlark-test-key");
-  store.erase();
-  key.reset();
-  store.load([&](const std::optional<wstring>& k) { key = k; });
-  ASSERT_TRUE(until([&] { return key.has_value(); }));
-  EXPECT_FALSE(*key);
-}
-
 // A Secret Service that never answers (a locked keyring waiting for its prompt, a hung
 // service) holds nobody: a save returns at once and, once the service has had its time, the
 // key is in the key file as when no service exists; the stored marker yields no key after
 // that time; a sign-out clears what is held here at once, and a save it outran writes
-// nothing afterwards.
+// nothing afterwards; a program that ends while a save waits keeps the key in the file.
 TEST(libsecret_store, a_service_that_never_answers_holds_nobody) {
   silent_secret_service service;
   if (!service.running()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
@@ -329,12 +305,13 @@ TEST(libsecret_store, a_service_that_never_answers_holds_nobody) {
   constexpr auto patience = std::chrono::milliseconds(2000);
   virtual_event_loop loop;
   memory_settings_storage settings;
-  auto make_store = [&] {
+  auto make_store_waiting = [&](std::chrono::milliseconds wait) {
     std::vector<std::unique_ptr<acc::secret_store>> stores;
-    stores.push_back(std::make_unique<acc::libsecret_store>(loop.queue, "penlark-tests", patience));
+    stores.push_back(std::make_unique<acc::libsecret_store>(loop.queue, "penlark-tests", wait));
     stores.push_back(std::make_unique<acc::file_secret_store>(key_path));
     return std::make_unique<acc::settings_credential_store>(settings, std::move(stores));
   };
+  auto make_store = [&] { return make_store_waiting(patience); };
   auto file_key = [&] { return key_in(acc::file_secret_store(key_path)); };
 
   {
@@ -379,6 +356,28 @@ TEST(libsecret_store, a_service_that_never_answers_holds_nobody) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->user, u"ada@example.org");
     EXPECT_TRUE(answer->api_key.empty());
+  }
+  {
+    SCOPED_TRACE("the program ends while a save waits for the service");
+    ASSERT_TRUE(kept(acc::file_secret_store(key_path), u"k-older"));
+    settings.values = {{"user", "old@example.org"}, {"api_key", "<key-file>"}};
+    auto store = make_store_waiting(std::chrono::milliseconds(200));
+    store->save(u"ada@example.org", u"k-4");
+    // The end waits out the service's patience in real time, then the key file takes the key.
+    store.reset();
+    EXPECT_EQ(file_key(), u"k-4");
+    EXPECT_EQ(settings.values.at("user"), "ada@example.org");
+    EXPECT_EQ(settings.values.at("api_key"), "<key-file>");
+  }
+  {
+    SCOPED_TRACE("the program ends while a start's lookup waits for the service");
+    settings.values = {{"user", "ada@example.org"}, {"api_key", "<secret-service>"}};
+    auto store = make_store_waiting(std::chrono::hours(10));
+    auto handle = store->load([](const acc::stored_credentials&) {});
+    ASSERT_TRUE(poll_until_called(loop, service));
+    // Nobody reads the answer: the end does not wait for it (the alarm would end the test).
+    store.reset();
+    EXPECT_EQ(settings.values.at("api_key"), "<secret-service>");
   }
   ::alarm(0);
   fs::remove_all(dir);

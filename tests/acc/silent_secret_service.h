@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ class silent_secret_service {
     if (::pipe(out) != 0) return;
     daemon_ = ::fork();
     if (daemon_ == 0) {
+      // Ends with the test, also when a bound (an alarm) ends the test first: a bus left
+      // running would hold the test's output open and its runner with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);

@@ -5,8 +5,12 @@
 if [ -z "${PENLARK_TEST_HOME:-}" ]; then
   home="$(mktemp -d)"
   trap 'rm -rf "$home"' EXIT
+  # The session bus stays only where it is the private one of scripts/with-secret-service.sh:
+  # the program never reaches the user's own keyring.
+  private_bus=()
+  [ "${PENLARK_SECRET_SERVICE:-}" = private ] || private_bus=(-u DBUS_SESSION_BUS_ADDRESS)
   env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
+    "${private_bus[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     QT_QPA_PLATFORM=xcb PENLARK_TEST_HOME="$home" \
     "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/with-xvfb.sh" bash "$0" "$@"
   exit $?
