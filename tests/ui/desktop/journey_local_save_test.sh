@@ -82,6 +82,8 @@ xdotool key ctrl+Home
 xdotool type --delay 10 "A"
 xdotool key ctrl+s
 check "Save keeps the name" test -n "$(wait_window '^marked\.txt - Penlark$')"
-check "the mark comes first, then the text" cmp -s "$marked" <(printf '\xef\xbb\xbfAmarked\n')
+# The title alone can be clean before the save: the probe's BackSpace already made it so.
+marked_text() { cmp -s "$marked" <(printf '\xef\xbb\xbfAmarked\n'); }
+check "the mark comes first, then the text" poll 10 marked_text
 
 finish
