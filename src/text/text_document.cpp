@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "text/review_history.h"
 #include "tmvc/text_algorithms.h"
 
 namespace varnex::text {
@@ -59,11 +60,15 @@ void text_document::replace_all(wstring_view replacement) {
 }
 
 void text_document::undo() {
-  history_.undo([this](tmvc::modification& m) { controller_.perform_undo(m); });
+  history_.undo([this](tmvc::modification& m) {
+    step_with_review(*this, m, false, [this, &m] { controller_.perform_undo(m); });
+  });
 }
 
 void text_document::redo() {
-  history_.redo([this](tmvc::modification& m) { controller_.perform_redo(m); });
+  history_.redo([this](tmvc::modification& m) {
+    step_with_review(*this, m, true, [this, &m] { controller_.perform_redo(m); });
+  });
 }
 
 void text_document::set_modified(bool modified) {
@@ -89,6 +94,17 @@ void text_document::add_popup(std::unique_ptr<text_popup> popup) {
   popup_added(p);
 }
 
+void text_document::add_result(tmvc::transaction<wchar>& made_by,
+                               std::unique_ptr<text_action_result> result) {
+  if (!result) return;
+  review_annex::of(made_by.annex()).restored.push_back({result->review_id(), true, {}});
+  add_popup(std::move(result));
+}
+
+void text_document::discard_rewrite(std::uint64_t owner, std::unique_ptr<text_rewrite> rewrite) {
+  if (parking_ && rewrite) parking_->fragments.push_back({owner, std::move(rewrite)});
+}
+
 std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
   auto it =
       std::find_if(popups_.begin(), popups_.end(),
@@ -103,12 +119,16 @@ std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
 void text_document::update_popups(const tmvc::range& r, bool inserted) {
   for (std::size_t i = 0; i < popups_.size();) {
     text_popup* p = popups_[i].get();
+    const tmvc::range before = p->range();
     const bool keep = inserted ? p->handle_insert(r) : p->handle_erase(r);
     if (keep) {
       ++i;
       continue;
     }
-    remove_popup(p);
+    std::unique_ptr<text_popup> removed = remove_popup(p);
+    // Undo and redo keep the results they take; a running action always ends here.
+    if (auto* result = dynamic_cast<text_action_result*>(removed.get()); result && parking_)
+      parking_->results.push_back({result->review_id(), std::move(removed), before});
     // A listener of popup_removed may have changed the list; go on with the popup that now
     // stands where the removed one stood.
   }
