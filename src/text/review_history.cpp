@@ -13,7 +13,8 @@ namespace {
 
 text_action_result* live_result(const text_document& document, std::uint64_t id) {
   for (const auto& p : document.popups())
-    if (auto* result = dynamic_cast<text_action_result*>(p.get()); result && result->review_id() == id)
+    if (auto* result = dynamic_cast<text_action_result*>(p.get());
+        result && result->review_id() == id)
       return result;
   return nullptr;
 }
@@ -95,8 +96,9 @@ std::vector<brought_back> bring_back(text_document& document, review_set set) {
     }
     // Their result went meanwhile (the user decided on the rest): they come back in a result
     // of their own over just their stretch, under the old identity.
-    std::stable_sort(list.begin(), list.end(),
-                     [](const auto& a, const auto& b) { return a->range().start < b->range().start; });
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+      return a->range().start < b->range().start;
+    });
     tmvc::range span = list.front()->range();
     for (const auto& f : list)
       span.end = std::max(span.end, f->range().end);
