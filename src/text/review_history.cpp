@@ -64,7 +64,9 @@ std::vector<brought_back> bring_back(text_document& document, review_set set) {
   std::vector<std::uint64_t> owners;
   std::unordered_map<std::uint64_t, std::vector<std::unique_ptr<text_rewrite>>> by_owner;
   for (parked_fragment& f : set.fragments) {
-    if (!fits(document, f.fragment->range())) continue;
+    // Each comes back onto its own new text, or not at all.
+    const tmvc::range r = f.fragment->range();
+    if (!fits(document, r) || tmvc::characters_str(document, r) != f.fragment->new_text()) continue;
     auto [it, fresh] = by_owner.try_emplace(f.owner);
     if (fresh) owners.push_back(f.owner);
     it->second.push_back(std::move(f.fragment));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "text/review_history.h"
@@ -29,12 +30,29 @@ text_document::text_document(std::size_t chunk_lines)
   connections_.emplace_back(history_.can_redo_changed.connect([this] { can_redo_changed(); }));
   connections_.emplace_back(
       history_.modified_changed.connect([this] { modified_changed(history_.is_modified()); }));
+  connections_.emplace_back(
+      history_.entry_added.connect([this](tmvc::modification& m) { on_entry_added(m); }));
 }
 
 text_document::~text_document() {
   // Listeners of the engine go first, so destroying the popups signals nothing.
   connections_.clear();
   popups_.clear();
+  edit_parking_.reset();
+}
+
+review_set& text_document::parking() {
+  if (parking_) return *parking_;
+  if (!edit_parking_) edit_parking_ = std::make_unique<review_set>();
+  return *edit_parking_;
+}
+
+void text_document::on_entry_added(tmvc::modification& entry) {
+  if (!edit_parking_) return;
+  std::unique_ptr<review_set> taken = std::move(edit_parking_);
+  review_set& back = review_annex::of(entry.annex).on_undo;
+  std::move(taken->results.begin(), taken->results.end(), std::back_inserter(back.results));
+  std::move(taken->fragments.begin(), taken->fragments.end(), std::back_inserter(back.fragments));
 }
 
 wstring text_document::plain_text() const {
@@ -85,6 +103,7 @@ void text_document::set_plain_text(const wstring& text) {
   selection_.set_pos_and_anchor({0, 0}, {0, 0});
   // Entries recorded against the old text would edit the new one at stale places.
   history_.clear();
+  edit_parking_.reset();
 }
 
 void text_document::add_popup(std::unique_ptr<text_popup> popup) {
@@ -102,7 +121,7 @@ void text_document::add_result(tmvc::transaction<wchar>& made_by,
 }
 
 void text_document::discard_rewrite(std::uint64_t owner, std::unique_ptr<text_rewrite> rewrite) {
-  if (parking_ && rewrite) parking_->fragments.push_back({owner, std::move(rewrite)});
+  if (rewrite) parking().fragments.push_back({owner, std::move(rewrite)});
 }
 
 std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
@@ -126,9 +145,10 @@ void text_document::update_popups(const tmvc::range& r, bool inserted) {
       continue;
     }
     std::unique_ptr<text_popup> removed = remove_popup(p);
-    // Undo and redo keep the results they take; a running action always ends here.
-    if (auto* result = dynamic_cast<text_action_result*>(removed.get()); result && parking_)
-      parking_->results.push_back({result->review_id(), std::move(removed), before});
+    // Results are kept with the entry of the edit, or the step, that took them; a running
+    // action always ends here.
+    if (auto* result = dynamic_cast<text_action_result*>(removed.get()))
+      parking().results.push_back({result->review_id(), std::move(removed), before});
     // A listener of popup_removed may have changed the list; go on with the popup that now
     // stands where the removed one stood.
   }

@@ -239,6 +239,8 @@ class text_document : public tmvc::text_model_signals {
   friend void step_with_review(text_document&, tmvc::modification&, bool,
                                const std::function<void()>&);
 
+  review_set& parking();
+  void on_entry_added(tmvc::modification& entry);
   void on_model_after_inserted(const tmvc::range& r);
   void on_model_after_erased(const tmvc::range& r);
 
@@ -250,6 +252,9 @@ class text_document : public tmvc::text_model_signals {
   std::int32_t batch_depth_ = 0;
   // While undo or redo runs: where the results and fragments that its edits take go.
   review_set* parking_ = nullptr;
+  // What the edit under way took, kept with the entry it makes, so that undoing the edit
+  // brings it back under review.
+  std::unique_ptr<review_set> edit_parking_;
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

@@ -386,6 +386,13 @@ TEST_F(action_result, undo_and_redo_bring_back_only_pending_fragments_under_revi
         {"accept 0", "one 2 three four five"},
         {"undo", "one 2 three 4 five | four>4@0,12-0,13"},
         {"redo", "one 2 three four five"}}},
+      {"an edit over one fragment, then undo and redo",
+       {{"erase 0", "one  three 4 five | four>4@0,11-0,12"},
+        {"undo", both},
+        {"redo", "one  three 4 five | four>4@0,11-0,12"},
+        {"undo", both},
+        {"undo", old_line},
+        {"redo", both}}},
       {"reject both, then undo and redo each",
        {{"reject all", old_line},
         {"undo", "one 2 three four five | two>2@0,4-0,5"},
@@ -399,7 +406,7 @@ TEST_F(action_result, undo_and_redo_bring_back_only_pending_fragments_under_revi
     rewrite({{0, 0}, {0, 23}}, u"one 2 three 4 five");
     ASSERT_EQ(review(), both);
     const std::size_t entries = undo_entries();
-    std::size_t rejects = 0;
+    std::size_t edits = 0;
     for (const auto& [action, expected] : r.steps) {
       auto* result = doc.popups().empty()
                          ? nullptr
@@ -410,17 +417,20 @@ TEST_F(action_result, undo_and_redo_bring_back_only_pending_fragments_under_revi
         doc.redo();
       } else {
         ASSERT_NE(result, nullptr) << action;
-        if (action == "reject all") {
-          rejects += result->rewrite_list().size();
+        if (action == "erase 0") {
+          doc.erase(result->rewrite_list().at(0)->range());
+          ++edits;
+        } else if (action == "reject all") {
+          edits += result->rewrite_list().size();
           result->reject();
         } else if (text_rewrite* f = result->rewrite_list().at(action.back() == '0' ? 0 : 1);
                    action.starts_with("reject")) {
           f->reject();
-          ++rejects;
+          ++edits;
         } else {
           f->accept();
         }
-        EXPECT_EQ(undo_entries(), entries + rejects) << "each rejection is an entry of its own";
+        EXPECT_EQ(undo_entries(), entries + edits) << "each rejection is an entry of its own";
       }
       EXPECT_EQ(review(), expected) << "after " << action;
     }
@@ -456,6 +466,18 @@ TEST_F(action_result, undo_and_redo_keep_deletions_and_inserts_under_review) {
   EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
   doc.redo();
   EXPECT_EQ(review(), "hello world");
+
+  // Typing inside a result ends its review; undoing the typing brings the review back, so
+  // that undoing and redoing the result too shows it under review again.
+  doc.undo();
+  caret({0, 7});
+  type(u"x");
+  EXPECT_EQ(review(), "hello bxig world");
+  doc.undo();
+  EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
+  doc.undo();
+  doc.redo();
+  EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
 }
 
 TEST_F(action_result, accept_all_and_reject_all_over_mixed_results) {
