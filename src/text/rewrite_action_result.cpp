@@ -93,8 +93,12 @@ text_rewrite* rewrite_action_result::add_rewrite(tmvc::range range, wstring old_
   return rewrites_.back().get();
 }
 
-// Searched from the back, where a whole rejection takes its fragments.
 std::unique_ptr<text_rewrite> rewrite_action_result::take_rewrite(text_rewrite* rewrite) {
+  return take_from_back(rewrite);
+}
+
+// Searched from the back, where a whole rejection takes its fragments.
+std::unique_ptr<text_rewrite> rewrite_action_result::take_from_back(const text_rewrite* rewrite) {
   auto it = std::find_if(rewrites_.rbegin(), rewrites_.rend(),
                          [rewrite](const auto& r) { return r.get() == rewrite; });
   if (it == rewrites_.rend()) return nullptr;
@@ -106,6 +110,12 @@ std::unique_ptr<text_rewrite> rewrite_action_result::take_rewrite(text_rewrite* 
 std::vector<std::unique_ptr<text_rewrite>> rewrite_action_result::take_rewrites(
     const std::unordered_set<const text_rewrite*>& which) {
   std::vector<std::unique_ptr<text_rewrite>> taken;
+  if (which.size() == 1) {
+    // One fragment, as one rejection brought back: looked for from the back, where redoing
+    // a whole rejection takes them, one by one.
+    if (auto one = take_from_back(*which.begin())) taken.push_back(std::move(one));
+    return taken;
+  }
   auto kept = rewrites_.begin();
   for (auto it = rewrites_.begin(); it != rewrites_.end(); ++it) {
     if (which.contains(it->get())) {
@@ -126,6 +136,18 @@ void rewrite_action_result::restore_rewrites(std::vector<std::unique_ptr<text_re
   const auto by_start = [](const auto& a, const auto& b) {
     return a->range().start < b->range().start;
   };
+  if (back.size() == 1 && ordered_) {
+    // One fragment, as undoing one rejection brings back: put in its place by halving, after
+    // those that start with it.
+    const auto at = std::upper_bound(rewrites_.begin(), rewrites_.end(), back.front(), by_start);
+    const bool fits_between =
+        (at == rewrites_.begin() ||
+         !(back.front()->range().start < (*std::prev(at))->range().end)) &&
+        (at == rewrites_.end() || !((*at)->range().start < back.front()->range().end));
+    if (!fits_between) ordered_ = false;
+    rewrites_.insert(at, std::move(back.front()));
+    return;
+  }
   std::stable_sort(back.begin(), back.end(), by_start);
   std::vector<std::unique_ptr<text_rewrite>> merged;
   merged.reserve(rewrites_.size() + back.size());

@@ -101,6 +101,7 @@ class rewrite_action_result : public text_action_result {
 
  private:
   bool in_document() const;
+  std::unique_ptr<text_rewrite> take_from_back(const text_rewrite* rewrite);
   // Ends one fragment; returns true when no fragment is left, in which case this result has
   // been removed from the document and destroyed.
   bool end_rewrite(text_rewrite* rewrite, bool reject);

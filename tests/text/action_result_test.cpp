@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -663,6 +664,20 @@ TEST_F(action_result, whole_reject_of_many_fragments_restores_each_in_its_own_en
   for (std::size_t k = 0; k < count; ++k)
     doc.undo();
   EXPECT_EQ(narrow(text()), narrow(rewritten));
+  // Under review again, every fragment in order on its own text; redone, all go again.
+  ASSERT_EQ(doc.popups().size(), 1u);
+  const auto* back = dynamic_cast<const rewrite_action_result*>(doc.popups()[0].get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->rewrite_list().size(), count);
+  expect_fragments_on_their_text(back);
+  const std::vector<text_rewrite*> list = back->rewrite_list();
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto* a, const auto* b) {
+    return a->range().start < b->range().start;
+  }));
+  for (std::size_t k = 0; k < count; ++k)
+    doc.redo();
+  EXPECT_EQ(narrow(text()), narrow(before));
+  EXPECT_TRUE(doc.popups().empty());
 }
 
 TEST_F(action_result, accept_all_of_many_fragments_keeps_the_text) {
