@@ -11,6 +11,10 @@
 //   (BM_reject_edits_alone), within 3x; the replace-all (BM_replace_all_alone), within 10x,
 //   since without fragments to keep in place it builds each line in one edit, not one edit
 //   per match.
+// - undoing the entries of such a whole rejection (the history keeps the last 1,000) and
+//   redoing them again (BM_reject_undo_redo, each step bringing one fragment back under
+//   review or taking it out again) costs at most 3x the same undo and redo of the rejection's
+//   edits alone (BM_reject_edits_undo_redo, the yardstick).
 
 #include <benchmark/benchmark.h>
 
@@ -106,20 +110,51 @@ void BM_reject(benchmark::State& state) {
 }
 
 // The edits of a whole rejection, each its own undo entry, with no result to follow them.
+void reject_edits_alone(fixture& f) {
+  for (auto it = f.words.rbegin(); it != f.words.rend(); ++it) {
+    auto t = f.doc->begin_transaction();
+    t.erase_characters(*it);
+    t.insert_characters(it->start, std::u16string_view(u"x"));
+  }
+}
+
 void BM_reject_edits_alone(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fixture f = load(static_cast<std::size_t>(state.range(0)));
     state.ResumeTiming();
-    for (auto it = f.words.rbegin(); it != f.words.rend(); ++it) {
-      auto t = f.doc->begin_transaction();
-      t.erase_characters(*it);
-      t.insert_characters(it->start, std::u16string_view(u"x"));
-    }
+    reject_edits_alone(f);
     state.PauseTiming();
     f.doc.reset();
     state.ResumeTiming();
   }
+}
+
+void run_undo_redo(benchmark::State& state, bool with_result) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture f = load(static_cast<std::size_t>(state.range(0)));
+    if (with_result)
+      add_result(f)->reject();
+    else
+      reject_edits_alone(f);
+    state.ResumeTiming();
+    while (f.doc->can_undo())
+      f.doc->undo();
+    while (f.doc->can_redo())
+      f.doc->redo();
+    state.PauseTiming();
+    if (!f.doc->popups().empty()) state.SkipWithError("the result is still shown");
+    f.doc.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_reject_edits_undo_redo(benchmark::State& state) {
+  run_undo_redo(state, false);
+}
+void BM_reject_undo_redo(benchmark::State& state) {
+  run_undo_redo(state, true);
 }
 
 void run_replace_all(benchmark::State& state, bool with_result) {
@@ -149,6 +184,8 @@ BENCHMARK(BM_accept)->Arg(40'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_accept_all)->Arg(40'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reject_edits_alone)->Arg(22'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reject)->Arg(22'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reject_edits_undo_redo)->Arg(22'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reject_undo_redo)->Arg(22'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_replace_all_alone)->Arg(22'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_replace_all_with_result)->Arg(22'000)->Unit(benchmark::kMillisecond);
 

@@ -188,6 +188,18 @@ void multi_document_manager::on_item_removed(item* it) {
   do_remove_document(found->second);
 }
 
+void multi_document_manager::move_document(const document* doc, std::size_t to) {
+  const auto from = std::find_if(documents_.begin(), documents_.end(),
+                                 [doc](const auto& p) { return p.get() == doc; });
+  if (from == documents_.end()) return;
+  const auto at =
+      documents_.begin() + static_cast<std::ptrdiff_t>(std::min(to, documents_.size() - 1));
+  if (at < from)
+    std::rotate(at, from, from + 1);
+  else
+    std::rotate(from, from + 1, at + 1);
+}
+
 void multi_document_manager::do_remove_document(document* doc) {
   auto pos = std::find_if(documents_.begin(), documents_.end(),
                           [doc](const auto& p) { return p.get() == doc; });

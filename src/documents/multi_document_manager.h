@@ -81,6 +81,9 @@ class multi_document_manager : public document_manager {
   document* find_open_file_document(const std::filesystem::path& path) const;
   bool is_cloud_document(document* doc) const;
   const std::vector<std::unique_ptr<document>>& documents() const { return documents_; }
+  // Puts an open document at another place among the open documents, as the user arranged
+  // their tabs, so that the order of closing and of the next selection is the one on screen.
+  void move_document(const document* doc, std::size_t to);
   const std::deque<std::filesystem::path>& recent_files() const { return recent_; }
   void set_recent_files(std::vector<std::filesystem::path> paths);
   void record_recent_file(const std::filesystem::path& path);

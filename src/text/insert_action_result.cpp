@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "text/review_history.h"
 #include "text/text_document.h"
 #include "tmvc/text_algorithms.h"
 
@@ -26,11 +27,12 @@ void insert_action_result::reject() {
   // Removed first, so that the result takes no notice of its own erasure.
   std::unique_ptr<text_popup> self = document->remove_popup(this);
   if (!self) return;
-  {
-    auto t = document->begin_transaction();
-    t.erase_characters(r);
-  }
-  self.reset();
+  auto t = document->begin_transaction();
+  t.erase_characters(r);
+  // Undoing the erasure brings the result back under review; with an empty range there is no
+  // entry, and the result goes with the empty group.
+  const std::uint64_t id = review_id();
+  review_annex::of(t.annex()).on_undo.results.push_back({id, std::move(self), r});
 }
 
 }  // namespace varnex::text

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "text/review_history.h"
 #include "text/text_diff.h"
 #include "text/text_document.h"
 #include "tmvc/text_algorithms.h"
@@ -92,14 +93,75 @@ text_rewrite* rewrite_action_result::add_rewrite(tmvc::range range, wstring old_
   return rewrites_.back().get();
 }
 
-// Searched from the back, where a whole rejection takes its fragments.
 std::unique_ptr<text_rewrite> rewrite_action_result::take_rewrite(text_rewrite* rewrite) {
+  return take_from_back(rewrite);
+}
+
+// Searched from the back, where a whole rejection takes its fragments.
+std::unique_ptr<text_rewrite> rewrite_action_result::take_from_back(const text_rewrite* rewrite) {
   auto it = std::find_if(rewrites_.rbegin(), rewrites_.rend(),
                          [rewrite](const auto& r) { return r.get() == rewrite; });
   if (it == rewrites_.rend()) return nullptr;
   std::unique_ptr<text_rewrite> taken = std::move(*it);
   rewrites_.erase(std::next(it).base());
   return taken;
+}
+
+std::vector<std::unique_ptr<text_rewrite>> rewrite_action_result::take_rewrites(
+    const std::unordered_set<const text_rewrite*>& which) {
+  std::vector<std::unique_ptr<text_rewrite>> taken;
+  if (which.size() == 1) {
+    // One fragment, as one rejection brought back: looked for from the back, where redoing
+    // a whole rejection takes them, one by one.
+    if (auto one = take_from_back(*which.begin())) taken.push_back(std::move(one));
+    return taken;
+  }
+  auto kept = rewrites_.begin();
+  for (auto it = rewrites_.begin(); it != rewrites_.end(); ++it) {
+    if (which.contains(it->get())) {
+      taken.push_back(std::move(*it));
+      continue;
+    }
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  rewrites_.erase(kept, rewrites_.end());
+  return taken;
+}
+
+void rewrite_action_result::restore_rewrites(std::vector<std::unique_ptr<text_rewrite>> back) {
+  if (back.empty()) return;
+  for (auto& r : back)
+    r->owner_ = this;
+  const auto by_start = [](const auto& a, const auto& b) {
+    return a->range().start < b->range().start;
+  };
+  if (back.size() == 1 && ordered_) {
+    // One fragment, as undoing one rejection brings back: put in its place by halving, after
+    // those that start with it.
+    const auto at = std::upper_bound(rewrites_.begin(), rewrites_.end(), back.front(), by_start);
+    const bool fits_between =
+        (at == rewrites_.begin() ||
+         !(back.front()->range().start < (*std::prev(at))->range().end)) &&
+        (at == rewrites_.end() || !((*at)->range().start < back.front()->range().end));
+    if (!fits_between) ordered_ = false;
+    rewrites_.insert(at, std::move(back.front()));
+    return;
+  }
+  std::stable_sort(back.begin(), back.end(), by_start);
+  std::vector<std::unique_ptr<text_rewrite>> merged;
+  merged.reserve(rewrites_.size() + back.size());
+  if (ordered_) {
+    std::merge(std::make_move_iterator(rewrites_.begin()), std::make_move_iterator(rewrites_.end()),
+               std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()),
+               std::back_inserter(merged), by_start);
+  } else {
+    std::move(rewrites_.begin(), rewrites_.end(), std::back_inserter(merged));
+    std::move(back.begin(), back.end(), std::back_inserter(merged));
+  }
+  rewrites_ = std::move(merged);
+  for (std::size_t i = 1; ordered_ && i < rewrites_.size(); ++i)
+    if (rewrites_[i]->range().start < rewrites_[i - 1]->range().end) ordered_ = false;
 }
 
 std::vector<text_rewrite*> rewrite_action_result::rewrite_list() const {
@@ -136,6 +198,8 @@ bool rewrite_action_result::end_rewrite(text_rewrite* rewrite, bool reject) {
       // Taken out first, so the fragment takes no part in the notices of its own edits; the
       // other fragments follow them as usual.
       const tmvc::range r = taken->range();
+      const tmvc::range own = range();
+      const std::uint64_t id = review_id();
       editing_ = true;
       struct editing_ends {
         bool& flag;
@@ -144,9 +208,16 @@ bool rewrite_action_result::end_rewrite(text_rewrite* rewrite, bool reject) {
       auto t = document->begin_transaction();
       t.erase_characters(r);
       t.insert_characters(r.start, wstring_view(taken->old_text()));
-    }
-    last = rewrites_.empty();
-    if (last) {
+      // Undoing the entry brings the fragment back under review, and with the last one the
+      // result, each where it stood before.
+      review_set& back = review_annex::of(t.annex()).on_undo;
+      back.fragments.push_back({id, std::move(taken)});
+      last = rewrites_.empty();
+      if (last) {
+        back.results.push_back({id, document->remove_popup(this), own});
+        // This result is now kept by the undo entry: below, only locals.
+      }
+    } else if ((last = rewrites_.empty())) {
       std::unique_ptr<text_popup> self = document->remove_popup(this);
       // `self` ends here and this result with it: below, only locals.
     }
@@ -208,7 +279,10 @@ bool rewrite_action_result::follow_edit(Follow&& follow, const tmvc::range& edit
   // Kept fragments close up in order; a dropped one goes when a kept one takes its place.
   auto kept = first;
   for (auto it = first; it != last; ++it) {
-    if (!follow(**it)) continue;
+    if (!follow(**it)) {
+      document_->discard_rewrite(review_id(), std::move(*it));
+      continue;
+    }
     if (kept != it) *kept = std::move(*it);
     ++kept;
   }

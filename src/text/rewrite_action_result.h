@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/wide_string.h"
@@ -43,6 +44,8 @@ class text_rewrite {
   void reject();
 
  private:
+  friend class rewrite_action_result;  // a fragment brought back by undo joins its result
+
   text_document* document_;
   rewrite_action_result* owner_;
   tmvc::range range_;
@@ -73,6 +76,12 @@ class rewrite_action_result : public text_action_result {
   std::unique_ptr<text_rewrite> take_rewrite(text_rewrite* rewrite);
   // A snapshot of the fragments in order.
   std::vector<text_rewrite*> rewrite_list() const;
+  bool has_rewrites() const { return !rewrites_.empty(); }
+  // Undo and redo take fragments out and bring them back with the ranges they stood on;
+  // fragments that come back take their places among the others in text order.
+  std::vector<std::unique_ptr<text_rewrite>> take_rewrites(
+      const std::unordered_set<const text_rewrite*>& which);
+  void restore_rewrites(std::vector<std::unique_ptr<text_rewrite>> back);
 
   // Keeps one fragment's text. The last fragment removes and destroys the result.
   void accept_rewrite(text_rewrite* rewrite);
@@ -92,6 +101,7 @@ class rewrite_action_result : public text_action_result {
 
  private:
   bool in_document() const;
+  std::unique_ptr<text_rewrite> take_from_back(const text_rewrite* rewrite);
   // Ends one fragment; returns true when no fragment is left, in which case this result has
   // been removed from the document and destroyed.
   bool end_rewrite(text_rewrite* rewrite, bool reject);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
+#include "text/review_history.h"
 #include "tmvc/text_algorithms.h"
 
 namespace varnex::text {
@@ -28,12 +30,29 @@ text_document::text_document(std::size_t chunk_lines)
   connections_.emplace_back(history_.can_redo_changed.connect([this] { can_redo_changed(); }));
   connections_.emplace_back(
       history_.modified_changed.connect([this] { modified_changed(history_.is_modified()); }));
+  connections_.emplace_back(
+      history_.entry_added.connect([this](tmvc::modification& m) { on_entry_added(m); }));
 }
 
 text_document::~text_document() {
   // Listeners of the engine go first, so destroying the popups signals nothing.
   connections_.clear();
   popups_.clear();
+  edit_parking_.reset();
+}
+
+review_set& text_document::parking() {
+  if (parking_) return *parking_;
+  if (!edit_parking_) edit_parking_ = std::make_unique<review_set>();
+  return *edit_parking_;
+}
+
+void text_document::on_entry_added(tmvc::modification& entry) {
+  if (!edit_parking_) return;
+  std::unique_ptr<review_set> taken = std::move(edit_parking_);
+  review_set& back = review_annex::of(entry.annex).on_undo;
+  std::move(taken->results.begin(), taken->results.end(), std::back_inserter(back.results));
+  std::move(taken->fragments.begin(), taken->fragments.end(), std::back_inserter(back.fragments));
 }
 
 wstring text_document::plain_text() const {
@@ -59,11 +78,15 @@ void text_document::replace_all(wstring_view replacement) {
 }
 
 void text_document::undo() {
-  history_.undo([this](tmvc::modification& m) { controller_.perform_undo(m); });
+  history_.undo([this](tmvc::modification& m) {
+    step_with_review(*this, m, false, [this, &m] { controller_.perform_undo(m); });
+  });
 }
 
 void text_document::redo() {
-  history_.redo([this](tmvc::modification& m) { controller_.perform_redo(m); });
+  history_.redo([this](tmvc::modification& m) {
+    step_with_review(*this, m, true, [this, &m] { controller_.perform_redo(m); });
+  });
 }
 
 void text_document::set_modified(bool modified) {
@@ -80,6 +103,7 @@ void text_document::set_plain_text(const wstring& text) {
   selection_.set_pos_and_anchor({0, 0}, {0, 0});
   // Entries recorded against the old text would edit the new one at stale places.
   history_.clear();
+  edit_parking_.reset();
 }
 
 void text_document::add_popup(std::unique_ptr<text_popup> popup) {
@@ -87,6 +111,17 @@ void text_document::add_popup(std::unique_ptr<text_popup> popup) {
   text_popup* p = popup.get();
   popups_.push_back(std::move(popup));
   popup_added(p);
+}
+
+void text_document::add_result(tmvc::transaction<wchar>& made_by,
+                               std::unique_ptr<text_action_result> result) {
+  if (!result) return;
+  review_annex::of(made_by.annex()).restored.push_back({result->review_id(), true, {}});
+  add_popup(std::move(result));
+}
+
+void text_document::discard_rewrite(std::uint64_t owner, std::unique_ptr<text_rewrite> rewrite) {
+  if (rewrite) parking().fragments.push_back({owner, std::move(rewrite)});
 }
 
 std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
@@ -103,12 +138,17 @@ std::unique_ptr<text_popup> text_document::remove_popup(text_popup* popup) {
 void text_document::update_popups(const tmvc::range& r, bool inserted) {
   for (std::size_t i = 0; i < popups_.size();) {
     text_popup* p = popups_[i].get();
+    const tmvc::range before = p->range();
     const bool keep = inserted ? p->handle_insert(r) : p->handle_erase(r);
     if (keep) {
       ++i;
       continue;
     }
-    remove_popup(p);
+    std::unique_ptr<text_popup> removed = remove_popup(p);
+    // Results are kept with the entry of the edit, or the step, that took them; a running
+    // action always ends here.
+    if (auto* result = dynamic_cast<text_action_result*>(removed.get()))
+      parking().results.push_back({result->review_id(), std::move(removed), before});
     // A listener of popup_removed may have changed the list; go on with the popup that now
     // stands where the removed one stood.
   }

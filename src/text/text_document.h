@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "tmvc/transaction.h"
 
 namespace varnex::text {
+
+class text_rewrite;
+struct review_set;
 
 // The editor document: text model, selection, undo history and controller in one object that
 // owns the inline popups and re-emits every change as signals of its own. Listeners connect to
@@ -194,6 +198,12 @@ class text_document : public tmvc::text_model_signals {
 
   // --- popups ---
   void add_popup(std::unique_ptr<text_popup> popup);
+  // Adds a result whose text the transaction put in: undoing that entry takes the result out
+  // of the text with it, and redoing brings it back under review.
+  void add_result(tmvc::transaction<wchar>& made_by, std::unique_ptr<text_action_result> result);
+  // A fragment that an edit took from its result: destroyed, or while undo or redo runs kept
+  // with the entry, to come back with the opposite step.
+  void discard_rewrite(std::uint64_t owner, std::unique_ptr<text_rewrite> rewrite);
   std::unique_ptr<text_popup> remove_popup(text_popup* popup);
   void update_popups(const tmvc::range& r, bool inserted);
   const std::vector<std::unique_ptr<text_popup>>& popups() const { return popups_; }
@@ -226,6 +236,11 @@ class text_document : public tmvc::text_model_signals {
   tmvc::basic_context_menu create_context_menu() const;
 
  private:
+  friend void step_with_review(text_document&, tmvc::modification&, bool,
+                               const std::function<void()>&);
+
+  review_set& parking();
+  void on_entry_added(tmvc::modification& entry);
   void on_model_after_inserted(const tmvc::range& r);
   void on_model_after_erased(const tmvc::range& r);
 
@@ -235,6 +250,11 @@ class text_document : public tmvc::text_model_signals {
   controller_type controller_;
   std::vector<std::unique_ptr<text_popup>> popups_;
   std::int32_t batch_depth_ = 0;
+  // While undo or redo runs: where the results and fragments that its edits take go.
+  review_set* parking_ = nullptr;
+  // What the edit under way took, kept with the entry it makes, so that undoing the edit
+  // brings it back under review.
+  std::unique_ptr<review_set> edit_parking_;
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

@@ -1,5 +1,7 @@
 #include "text/text_popup.h"
 
+#include <atomic>
+
 #include "tmvc/text_change.h"
 
 namespace varnex::text {
@@ -56,5 +58,17 @@ bool text_popup::follow_insert(const tmvc::range& inserted) {
 bool text_popup::follow_erase(const tmvc::range& erased) {
   return range_follows_erase(range_, erased);
 }
+
+namespace {
+
+std::uint64_t next_review_id() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
+
+}  // namespace
+
+text_action_result::text_action_result(tmvc::range range)
+    : text_popup(range), review_id_(next_review_id()) {}
 
 }  // namespace varnex::text

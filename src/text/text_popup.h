@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tmvc/position.h"
@@ -62,9 +63,17 @@ class text_popup {
 // its document and destroyed.
 class text_action_result : public text_popup {
  public:
-  using text_popup::text_popup;
+  explicit text_action_result(tmvc::range range);
   virtual void accept() = 0;
   virtual void reject() = 0;
+
+  // Who the result is across undo and redo: a result that undo takes out of the text and
+  // brings back, or makes anew for fragments that come back, keeps the identity it had.
+  std::uint64_t review_id() const { return review_id_; }
+  void set_review_id(std::uint64_t id) { review_id_ = id; }
+
+ private:
+  std::uint64_t review_id_;
 };
 
 }  // namespace varnex::text

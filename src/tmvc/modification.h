@@ -8,9 +8,15 @@
 
 namespace tmvc {
 
+// What a layer above the text keeps with one undo entry, owned by the entry.
+struct modification_annex {
+  virtual ~modification_annex() = default;
+};
+
 // Records of undoable changes. Undo and redo tell the kinds apart at run time.
 struct modification {
   virtual ~modification() = default;
+  std::unique_ptr<modification_annex> annex;
 };
 
 struct range_modification : modification {

@@ -26,6 +26,8 @@ class modification_history {
   boost::signals2::signal<void()> can_undo_changed;
   boost::signals2::signal<void()> can_redo_changed;
   boost::signals2::signal<void()> modified_changed;
+  // A new entry, just added: listeners may keep what they need with it (its annex).
+  boost::signals2::signal<void(modification&)> entry_added;
 
   modification_history() = default;
   modification_history(const modification_history&) = delete;
@@ -35,9 +37,11 @@ class modification_history {
     const bool undo_was_empty = undo_list_.empty();
     const bool redo_was_empty = redo_list_.empty();
     const std::int32_t old_counter = change_counter_;
+    modification& added = *m;
     undo_list_.push_back(std::move(m));
     if (undo_list_.size() > max_undo_entries) undo_list_.pop_front();
     redo_list_.clear();
+    entry_added(added);
     if (change_counter_ != unreachable)
       change_counter_ = change_counter_ < 0 ? unreachable : change_counter_ + 1;
     if (undo_was_empty) can_undo_changed();

@@ -47,6 +47,9 @@ class transaction {
     return insert_characters(p, std::basic_string_view<Char>(chars.data(), chars.size()));
   }
 
+  // What the entry keeps beside its edits; it goes with the group when the group is empty.
+  std::unique_ptr<modification_annex>& annex() { return group_->annex; }
+
   void erase_characters(const range& r) {
     model_->check(r);
     if (r.empty()) return;

@@ -119,6 +119,36 @@ TEST_F(multi_document_manager_test, the_selection_after_a_removal) {
   }
 }
 
+// Moved as the user drags its tab: the order of the open documents, and so the next selection
+// after a removal, is the new one.
+TEST_F(multi_document_manager_test, a_moved_document_takes_its_new_place) {
+  struct row {
+    int moved;
+    std::size_t to;
+    const char* order;
+  };
+  for (const row& r : {row{0, 2, "f1 f2 f0"}, row{2, 0, "f2 f0 f1"}, row{1, 1, "f0 f1 f2"},
+                       row{0, 9, "f1 f2 f0"}}) {
+    SCOPED_TRACE(std::to_string(r.moved) + " to " + std::to_string(r.to));
+    close_everything();
+    std::vector<varnex::document*> docs;
+    for (int i = 0; i < 3; ++i)
+      docs.push_back(add_file("/tmp/f" + std::to_string(i)));
+    manager->move_document(docs[r.moved], r.to);
+    std::string order;
+    for (const auto& d : manager->documents())
+      order += (order.empty() ? "" : " ") + varnex::to_utf8(d->name());
+    EXPECT_EQ(order, r.order);
+  }
+  // f2 f0 f1 with f2 selected: its neighbour on the right goes next.
+  manager->move_document(manager->documents()[2].get(), 0);
+  manager->move_document(manager->documents()[2].get(), 0);
+  varnex::document* f2 = manager->documents()[0].get();
+  manager->set_selected_document(f2);
+  manager->do_remove_document(f2);
+  EXPECT_EQ(varnex::to_utf8(manager->selected_document()->name()), "f0");
+}
+
 TEST_F(multi_document_manager_test, recent_files_move_to_the_front_and_keep_ten) {
   for (int i = 0; i < 3; ++i)
     manager->record_recent_file("/r/" + std::to_string(i));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,28 +26,41 @@ class action_result : public document_fixture {
   // the result holds the difference between the old and the new text.
   rewrite_action_result* rewrite(range r, std::u16string_view new_text) {
     const std::u16string old = at(r);
-    range inserted;
-    {
-      auto t = doc.begin_transaction();
-      t.erase_characters(r);
-      inserted = t.insert_characters(r.start, new_text);
-    }
+    auto t = doc.begin_transaction();
+    t.erase_characters(r);
+    const range inserted = t.insert_characters(r.start, new_text);
     auto result = rewrite_action_result::from_difference(&doc, inserted, old);
     rewrite_action_result* raw = result.get();
-    doc.add_popup(std::move(result));
+    doc.add_result(t, std::move(result));
     return raw;
   }
 
   insert_action_result* insert(position p, std::u16string_view text, bool after_selection) {
-    range inserted;
-    {
-      auto t = doc.begin_transaction();
-      inserted = t.insert_characters(p, text);
-    }
+    auto t = doc.begin_transaction();
+    const range inserted = t.insert_characters(p, text);
     auto result = std::make_unique<insert_action_result>(&doc, inserted, after_selection);
     insert_action_result* raw = result.get();
-    doc.add_popup(std::move(result));
+    doc.add_result(t, std::move(result));
     return raw;
+  }
+
+  // The text and what stands under review in it, each fragment checked to cover its new text:
+  // "text | old>new@range ... | insert@range".
+  std::string review() const {
+    std::string out = narrow(text());
+    for (const auto& p : doc.popups()) {
+      out += " |";
+      if (const auto* r = dynamic_cast<const rewrite_action_result*>(p.get())) {
+        for (const text_rewrite* f : r->rewrite_list()) {
+          out += " " + narrow(f->old_text()) + ">" + narrow(f->new_text()) + "@" +
+                 to_string(f->range());
+          if (at(f->range()) != f->new_text()) out += "(off its text)";
+        }
+      } else {
+        out += " insert@" + to_string(p->range());
+      }
+    }
+    return out;
   }
 
   // Every fragment still in the result covers exactly its new text.
@@ -313,7 +327,9 @@ TEST_F(action_result, insert_after_the_selection) {
   EXPECT_EQ(undo_entries(), entries + 1);
   doc.undo();
   EXPECT_EQ(text(), u"top\nfirst\n\nNEW line\nsecond");
-  EXPECT_TRUE(doc.popups().empty());
+  // The text is back, and under review again.
+  ASSERT_EQ(doc.popups().size(), 1u);
+  EXPECT_EQ(to_string(doc.popups()[0]->highlight_range()), "3,0-3,3");
 
   // Too few lines below the start to hold the two line breaks: the highlight is the range.
   load({u"ab"});
@@ -328,6 +344,141 @@ TEST_F(action_result, insert_result_on_an_empty_range_rejects_without_an_undo_en
   static_cast<insert_action_result*>(doc.popups().front().get())->reject();
   EXPECT_TRUE(doc.popups().empty());
   EXPECT_EQ(undo_entries(), entries);
+}
+
+// Undo and redo step through what the user decided: an accepted fragment stays accepted, a
+// rejected one comes back under review when its rejection is undone, and whatever comes back
+// with redo that the user has not decided on is under review again, where it stood.
+TEST_F(action_result, undo_and_redo_bring_back_only_pending_fragments_under_review) {
+  const std::string old_line = "one two three four five";
+  const std::string both = "one 2 three 4 five | two>2@0,4-0,5 four>4@0,12-0,13";
+  struct row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> steps;  // action, review after it
+  };
+  const std::vector<row> rows = {
+      {"accept one, then undo and redo",
+       {{"accept 0", "one 2 three 4 five | four>4@0,12-0,13"},
+        {"undo", old_line},
+        {"redo", "one 2 three 4 five | four>4@0,12-0,13"},
+        {"undo", old_line},
+        {"redo", "one 2 three 4 five | four>4@0,12-0,13"},
+        {"accept 0", "one 2 three 4 five"},
+        {"undo", old_line},
+        {"redo", "one 2 three 4 five"}}},
+      {"reject one, then undo and redo",
+       {{"reject 0", "one two three 4 five | four>4@0,14-0,15"},
+        {"undo", both},
+        {"redo", "one two three 4 five | four>4@0,14-0,15"},
+        {"undo", both},
+        {"undo", old_line},
+        {"redo", both},
+        {"redo", "one two three 4 five | four>4@0,14-0,15"}}},
+      {"accept one, reject the other, then undo and redo",
+       {{"accept 1", "one 2 three 4 five | two>2@0,4-0,5"},
+        {"reject 0", "one two three 4 five"},
+        {"undo", "one 2 three 4 five | two>2@0,4-0,5"},
+        {"redo", "one two three 4 five"},
+        {"undo", "one 2 three 4 five | two>2@0,4-0,5"},
+        {"undo", old_line},
+        {"redo", "one 2 three 4 five | two>2@0,4-0,5"}}},
+      {"reject one, accept the other, then undo the rejection",
+       {{"reject 1", "one 2 three four five | two>2@0,4-0,5"},
+        {"accept 0", "one 2 three four five"},
+        {"undo", "one 2 three 4 five | four>4@0,12-0,13"},
+        {"redo", "one 2 three four five"}}},
+      {"an edit over one fragment, then undo and redo",
+       {{"erase 0", "one  three 4 five | four>4@0,11-0,12"},
+        {"undo", both},
+        {"redo", "one  three 4 five | four>4@0,11-0,12"},
+        {"undo", both},
+        {"undo", old_line},
+        {"redo", both}}},
+      {"reject both, then undo and redo each",
+       {{"reject all", old_line},
+        {"undo", "one 2 three four five | two>2@0,4-0,5"},
+        {"undo", both},
+        {"redo", "one 2 three four five | two>2@0,4-0,5"},
+        {"redo", old_line}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    load({u"one two three four five"});
+    rewrite({{0, 0}, {0, 23}}, u"one 2 three 4 five");
+    ASSERT_EQ(review(), both);
+    const std::size_t entries = undo_entries();
+    std::size_t edits = 0;
+    for (const auto& [action, expected] : r.steps) {
+      auto* result = doc.popups().empty()
+                         ? nullptr
+                         : dynamic_cast<rewrite_action_result*>(doc.popups()[0].get());
+      if (action == "undo") {
+        doc.undo();
+      } else if (action == "redo") {
+        doc.redo();
+      } else {
+        ASSERT_NE(result, nullptr) << action;
+        if (action == "erase 0") {
+          doc.erase(result->rewrite_list().at(0)->range());
+          ++edits;
+        } else if (action == "reject all") {
+          edits += result->rewrite_list().size();
+          result->reject();
+        } else if (text_rewrite* f = result->rewrite_list().at(action.back() == '0' ? 0 : 1);
+                   action.starts_with("reject")) {
+          f->reject();
+          ++edits;
+        } else {
+          f->accept();
+        }
+        EXPECT_EQ(undo_entries(), entries + edits) << "each rejection is an entry of its own";
+      }
+      EXPECT_EQ(review(), expected) << "after " << action;
+    }
+  }
+}
+
+// A pure deletion at the very end of a rewrite, and a result that an undo takes whole, come
+// back the same way; so does an insert.
+TEST_F(action_result, undo_and_redo_keep_deletions_and_inserts_under_review) {
+  load({u"alpha beta gamma"});
+  rewrite({{0, 0}, {0, 16}}, u"alpha beta");
+  const std::string deletion = "alpha beta |  gamma>@0,10-0,10";
+  ASSERT_EQ(review(), deletion);
+  doc.undo();
+  EXPECT_EQ(review(), "alpha beta gamma");
+  doc.redo();
+  EXPECT_EQ(review(), deletion);
+  static_cast<rewrite_action_result*>(doc.popups()[0].get())->rewrite_list()[0]->reject();
+  EXPECT_EQ(review(), "alpha beta gamma");
+  doc.undo();
+  EXPECT_EQ(review(), deletion);
+  doc.redo();
+  EXPECT_EQ(review(), "alpha beta gamma");
+
+  load({u"hello world"});
+  insert({0, 5}, u" big", false);
+  doc.undo();
+  EXPECT_EQ(review(), "hello world");
+  doc.redo();
+  EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
+  static_cast<insert_action_result*>(doc.popups()[0].get())->reject();
+  doc.undo();
+  EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
+  doc.redo();
+  EXPECT_EQ(review(), "hello world");
+
+  // Typing inside a result ends its review; undoing the typing brings the review back, so
+  // that undoing and redoing the result too shows it under review again.
+  doc.undo();
+  caret({0, 7});
+  type(u"x");
+  EXPECT_EQ(review(), "hello bxig world");
+  doc.undo();
+  EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
+  doc.undo();
+  doc.redo();
+  EXPECT_EQ(review(), "hello big world | insert@0,5-0,9");
 }
 
 TEST_F(action_result, accept_all_and_reject_all_over_mixed_results) {
@@ -513,6 +664,20 @@ TEST_F(action_result, whole_reject_of_many_fragments_restores_each_in_its_own_en
   for (std::size_t k = 0; k < count; ++k)
     doc.undo();
   EXPECT_EQ(narrow(text()), narrow(rewritten));
+  // Under review again, every fragment in order on its own text; redone, all go again.
+  ASSERT_EQ(doc.popups().size(), 1u);
+  const auto* back = dynamic_cast<const rewrite_action_result*>(doc.popups()[0].get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->rewrite_list().size(), count);
+  expect_fragments_on_their_text(back);
+  const std::vector<text_rewrite*> list = back->rewrite_list();
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto* a, const auto* b) {
+    return a->range().start < b->range().start;
+  }));
+  for (std::size_t k = 0; k < count; ++k)
+    doc.redo();
+  EXPECT_EQ(narrow(text()), narrow(before));
+  EXPECT_TRUE(doc.popups().empty());
 }
 
 TEST_F(action_result, accept_all_of_many_fragments_keeps_the_text) {

@@ -102,25 +102,21 @@ void text_agent::apply_action_result(tmvc::range range, const wstring& answer, a
   const bool after = type == action_type::insert_after;
   if (after || (type == action_type::insert && range.empty())) {
     const wstring text = after ? u"\n\n" + answer : answer;
-    tmvc::range inserted;
-    {
-      auto t = doc.begin_transaction();
-      inserted = t.insert_characters(after ? range.end : range.start, wstring_view(text));
-    }
-    doc.add_popup(std::make_unique<insert_action_result>(&doc, inserted, after));
+    auto t = doc.begin_transaction();
+    const tmvc::range inserted =
+        t.insert_characters(after ? range.end : range.start, wstring_view(text));
+    doc.add_result(t, std::make_unique<insert_action_result>(&doc, inserted, after));
     return;
   }
-  // A rewrite, or an insert in place of the selection: one undo step, marked piece by piece.
+  // A rewrite, or an insert in place of the selection: one undo step, marked piece by piece;
+  // undoing it takes the result out with the text, redoing brings back what is still pending.
   wstring old_text = tmvc::characters_str(doc, range);
   const wstring text = answer;
-  tmvc::range inserted;
-  {
-    auto t = doc.begin_transaction();
-    t.erase_characters(range);
-    inserted = t.insert_characters(range.start, wstring_view(text));
-  }
-  doc.add_popup(rewrite_action_result::from_difference(&doc, {range.start, inserted.end},
-                                                       std::move(old_text)));
+  auto t = doc.begin_transaction();
+  t.erase_characters(range);
+  const tmvc::range inserted = t.insert_characters(range.start, wstring_view(text));
+  doc.add_result(t, rewrite_action_result::from_difference(&doc, {range.start, inserted.end},
+                                                           std::move(old_text)));
 }
 
 void text_agent::cancel_action(text_action* popup) {

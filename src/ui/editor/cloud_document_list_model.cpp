@@ -24,10 +24,11 @@ cloud_document_list_model::cloud_document_list_model(cloud_document_list& list) 
 cloud_document_list_model::~cloud_document_list_model() = default;
 
 void cloud_document_list_model::sync_documents_from_list() {
-  rows_.clear();
-  rows_.reserve(list_.items().size());
+  service_rows_.clear();
+  service_rows_.reserve(list_.items().size());
   for (const auto& it : list_.items())
-    rows_.push_back(it.get());
+    service_rows_.push_back(it.get());
+  rows_ = service_rows_;
 }
 
 void cloud_document_list_model::connect_signals() {
@@ -143,16 +144,24 @@ bool cloud_document_list_model::less_than(const item* a, const item* b) const {
 
 // In the name modes the other rows are always in order (only the changed row can be out of
 // place), so the count is found by halving; the time stamps of mode none are counted.
-int cloud_document_list_model::sorted_insert_row(const item* it, int exclude_row) const {
-  if (mode_ == sort_mode::none) {
-    int row = 0;
-    for (int i = 0; i < rowCount(); ++i) {
-      if (i == exclude_row) continue;
-      const item* other = document_at_row(i);
-      if (less_than(other, it) || (i < exclude_row && !less_than(it, other))) ++row;
-    }
-    return row;
+namespace {
+
+// Where an item goes among rows in mode none: after every newer one and the ties above it.
+int newest_first_row(const std::vector<cloud_document_list_item*>& rows,
+                     const cloud_document_list_item* it, int exclude_row) {
+  int row = 0;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    if (i == exclude_row) continue;
+    const cloud_document_list_item* other = rows[static_cast<std::size_t>(i)];
+    if (other->time > it->time || (i < exclude_row && !(it->time > other->time))) ++row;
   }
+  return row;
+}
+
+}  // namespace
+
+int cloud_document_list_model::sorted_insert_row(const item* it, int exclude_row) const {
+  if (mode_ == sort_mode::none) return newest_first_row(rows_, it, exclude_row);
   const auto before = [this](const item* a, const item* b) { return less_than(a, b); };
   const auto split = exclude_row < 0 ? rows_.end() : rows_.begin() + exclude_row;
   // Before it: every row that sorts earlier, and the ties above its old row.
@@ -244,8 +253,7 @@ void cloud_document_list_model::apply_sort() {
   QModelIndexList to;
   to.reserve(from.size());
   if (mode_ == sort_mode::none) {
-    // The rows hold exactly the list's items, so sorting by list position is the list.
-    sync_documents_from_list();
+    rows_ = service_rows_;
     // Views hold few persistent indexes (the current row, an editor); many get one lookup.
     std::unordered_map<const item*, int> row_of;
     if (from.size() > 8) {
@@ -287,6 +295,7 @@ void cloud_document_list_model::on_document_added(item* it) {
         });
     row = static_cast<int>(at - rows_.begin());
   }
+  service_rows_.insert(service_rows_.begin(), it);
   beginInsertRows({}, row, row);
   rows_.insert(rows_.begin() + row, it);
   endInsertRows();
@@ -295,6 +304,7 @@ void cloud_document_list_model::on_document_added(item* it) {
 void cloud_document_list_model::on_document_removed(item* it) {
   // Its answer would come for an item that is gone.
   renames_.erase(it);
+  std::erase(service_rows_, it);
   const int row = row_for_document_ptr(it);
   if (row < 0) return;
   beginRemoveRows({}, row, row);
@@ -305,12 +315,21 @@ void cloud_document_list_model::on_document_removed(item* it) {
 void cloud_document_list_model::on_document_changed(item* it) {
   const int from = row_for_document_ptr(it);
   if (from < 0) return;
+  if (mode_ != sort_mode::none) {
+    // Shown by name, it still takes its new place in the service's order.
+    const auto at = std::find(service_rows_.begin(), service_rows_.end(), it);
+    const int was = static_cast<int>(at - service_rows_.begin());
+    const int now = newest_first_row(service_rows_, it, was);
+    service_rows_.erase(at);
+    service_rows_.insert(service_rows_.begin() + now, it);
+  }
   const int to = sorted_insert_row(it, from);
   if (to != from) {
     beginMoveRows({}, from, from, {}, to < from ? to : to + 1);
     rows_.erase(rows_.begin() + from);
     rows_.insert(rows_.begin() + to, it);
     endMoveRows();
+    if (mode_ == sort_mode::none) service_rows_ = rows_;
   }
   const QModelIndex changed = index(to, 0);
   emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});

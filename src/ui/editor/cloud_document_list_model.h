@@ -13,7 +13,8 @@
 namespace varnex::ui {
 
 // The user's cloud documents as a flat one-column model, one row per item of the list with
-// the document's name, in the list's own order or sorted by name. It follows the list's
+// the document's name, in the service's order (the list's, with each document placed newest
+// first as it comes or changes) or sorted by name. It follows the list's
 // changes row by row, so views keep their current row and open editor on the same document.
 //
 // A rename waits for the one already on its way for the same document and then goes with the
@@ -71,6 +72,9 @@ class cloud_document_list_model : public QAbstractItemModel {
 
   cloud_document_list& list_;
   std::vector<item*> rows_;
+  // The order of mode none, kept in every mode by that mode's placements, so that a full
+  // sort back to it shows the rows as they stood before the name modes.
+  std::vector<item*> service_rows_;
   boost::signals2::scoped_connection added_;
   boost::signals2::scoped_connection removed_;
   boost::signals2::scoped_connection changed_;

@@ -126,6 +126,9 @@ void document_list_widget::on_tab_moved(int from, int to) {
   document* doc = order_[from];
   order_.erase(order_.begin() + from);
   order_.insert(order_.begin() + to, doc);
+  // The tabs and the open documents keep one order, so closing a tab selects its neighbour on
+  // screen.
+  manager_.move_document(doc, static_cast<std::size_t>(to));
 }
 
 void document_list_widget::on_loaded_document_changed(document* doc) {

@@ -103,7 +103,13 @@ void document_tab_bar::remove_tab(int index) {
   delete tab;
   if (index < current_) --current_;
   if (current_ >= count()) current_ = count() - 1;
-  if (drag_index_ >= count()) drag_index_ = -1;
+  // The drag goes on with the same tab; with the dragged tab itself it ends.
+  if (index == drag_index_) {
+    drag_index_ = -1;
+    releaseMouse();
+  } else if (index < drag_index_) {
+    --drag_index_;
+  }
   if (current_ >= 0) tabs_[current_]->set_selected(true);
   emit current_changed(current_);
 }

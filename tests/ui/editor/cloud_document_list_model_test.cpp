@@ -123,13 +123,13 @@ TEST_F(cloud_document_list_model_test, the_next_mode_cycles_and_the_current_row_
 
 TEST_F(cloud_document_list_model_test, a_new_document_is_placed_by_the_mode) {
   load({u"B", u"D"});
-  // Newest first: at the top, and back where the list has it after a full sort.
+  // Newest first: at the top, and still there after the name modes and back.
   create(3, u"New");
   EXPECT_THAT(rows(), ElementsAre("New", "B", "D"));
   model->set_next_sort_mode();
   model->set_next_sort_mode();
   model->set_next_sort_mode();
-  EXPECT_THAT(rows(), ElementsAre("B", "D", "New"));
+  EXPECT_THAT(rows(), ElementsAre("New", "B", "D"));
 
   // By name, before the documents of an equal name.
   model->set_sort_mode(mode::name_ascending);
@@ -142,6 +142,25 @@ TEST_F(cloud_document_list_model_test, a_new_document_is_placed_by_the_mode) {
   item* d2 = create(6, u"D");
   EXPECT_THAT(rows(), ElementsAre("New", "D", "D", "C", "B", "B"));
   EXPECT_EQ(model->document_at_row(1), d2);
+}
+
+// The service's order is one: what the name modes showed meanwhile changes nothing in it.
+TEST_F(cloud_document_list_model_test, the_service_order_outlasts_the_name_modes) {
+  load({u"B", u"D"});
+  create(3, u"New");
+  // Made, or saved, while sorted by name: the service's order has it at the top all the same.
+  model->set_sort_mode(mode::name_ascending);
+  create(7, u"A");
+  auto save = list->save(at(1), {}, [](const auto&) {});
+  cloud.script("save_document", scripted_cloud_client::ok(varnex::test::cloud_record(2, u"D")));
+  loop.run_pending();
+  EXPECT_THAT(rows(), ElementsAre("A", "B", "D", "New"));
+  // One deleted meanwhile is gone from that order too.
+  auto del = list->delete_document(at(0), [](const auto&) {});
+  cloud.script("delete_document", scripted_cloud_client::ok(true));
+  loop.run_pending();
+  model->set_sort_mode(mode::none);
+  EXPECT_THAT(rows(), ElementsAre("D", "A", "New"));
 }
 
 TEST_F(cloud_document_list_model_test, a_changed_document_moves_to_its_place) {

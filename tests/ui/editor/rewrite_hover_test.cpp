@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,16 @@ class rewrite_hover : public editor_fixture {
                               : view->rewrite_tooltip()->rewrite() == gamma ? " gamma"
                                                                             : " other";
     return (view->hide_timer_active() ? "closing" : "shown") + which;
+  }
+
+  // Which rewrite the shown tooltip is for: "beta", "gamma", "other" or "none".
+  std::string state_of_tooltip() const {
+    if (!view->rewrite_tooltip()) return "none";
+    const std::u16string text = view->rewrite_tooltip()->rewrite()->new_text();
+    return text == u"beta" || text == u"gamma" ? narrow_name(text) : "other";
+  }
+  static std::string narrow_name(const std::u16string& s) {
+    return std::string(s.begin(), s.end());
   }
 
   void pointer_away() { QCursor::setPos(view->mapToGlobal(QPoint(-500, -500))); }
@@ -241,6 +252,70 @@ TEST_F(rewrite_hover, accepting_from_the_tooltip_with_timers_running) {
   EXPECT_FALSE(bar);
   EXPECT_EQ(state(), "idle");
   EXPECT_TRUE(view->extraSelections().isEmpty());
+}
+
+// Decided from the tooltip, then undone and redone with the keys: what comes back that the
+// user has not accepted is highlighted, under its result's bar.
+TEST_F(rewrite_hover, undo_and_redo_after_a_decision_from_the_tooltip) {
+  const auto highlights = [this] {
+    std::string out;
+    for (const QTextEdit::ExtraSelection& s : view->extraSelections())
+      out += "[" + s.cursor.selectedText().toStdString() + "]";
+    return out;
+  };
+  const auto bar_shown = [this] {
+    if (doc.popups().empty()) return false;
+    QWidget* bar = view->popup_widget(doc.popups()[0].get());
+    return bar && bar->isVisible();
+  };
+  for (const bool reject : {false, true}) {
+    SCOPED_TRACE(reject ? "reject" : "accept");
+    load(u"alpha x mid y delta\nsecond line");
+    make_view();
+    {
+      // As the document agent applies a rewrite: one entry, the result made by it.
+      auto t = doc.begin_transaction();
+      t.erase_characters({{0, 0}, {0, 19}});
+      const range inserted =
+          t.insert_characters({0, 0}, std::u16string_view(u"alpha beta mid gamma delta"));
+      doc.add_result(
+          t, rewrite_action_result::from_difference(&doc, inserted, u"alpha x mid y delta"));
+    }
+    ASSERT_EQ(highlights(), "[alpha beta mid gamma delta][beta][gamma]");
+    move_to(char_center({0, 7}));
+    clock.advance(wake_up_delay());
+    ASSERT_EQ(state_of_tooltip(), "beta");
+    view->rewrite_tooltip()->toolbar()->actions()[reject ? 1 : 0]->trigger();
+    const std::u16string decided =
+        reject ? u"alpha x mid gamma delta" : u"alpha beta mid gamma delta";
+    const std::string pending =
+        reject ? "[alpha x mid gamma delta][gamma]" : "[alpha beta mid gamma delta][gamma]";
+    EXPECT_EQ(highlights(), pending);
+
+    key(Qt::Key_Z, {}, Qt::ControlModifier);
+    if (reject) {
+      // The rejection undone: its fragment is under review again.
+      EXPECT_EQ(doc.plain_text(), u"alpha beta mid gamma delta\nsecond line");
+      EXPECT_EQ(highlights(), "[alpha beta mid gamma delta][beta][gamma]");
+      key(Qt::Key_Z, {}, Qt::ControlModifier);
+    }
+    EXPECT_EQ(doc.plain_text(), u"alpha x mid y delta\nsecond line");
+    EXPECT_EQ(highlights(), "");
+    EXPECT_FALSE(bar_shown());
+
+    key(Qt::Key_Z, {}, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(doc.plain_text(), u"alpha beta mid gamma delta\nsecond line");
+    if (reject) {
+      EXPECT_EQ(highlights(), "[alpha beta mid gamma delta][beta][gamma]");
+      key(Qt::Key_Z, {}, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(doc.plain_text(), decided + u"\nsecond line");
+    EXPECT_EQ(highlights(), pending);
+    EXPECT_TRUE(bar_shown());
+    if (const char* dir = std::getenv("PENLARK_RENDER_DIR"); dir && !reject)
+      view->grab().save(QString(dir) + "/undo_redo_after_accept.png");
+    view.reset();
+  }
 }
 
 TEST_F(rewrite_hover, an_edit_that_takes_the_shown_rewrite_and_its_result) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -14,16 +15,16 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <QWidgetAction>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include "documents/ai_text_document.h"
 #include "documents/loadable_document.h"
 #include "text/text_document.h"
 #include "ui/chat/selected_chat_widget.h"
+#include "ui/editor/cloud_document_list_view.h"
 #include "ui/editor/cloud_documents_dock_widget.h"
 #include "ui/editor/cloud_documents_widget.h"
-#include "ui/editor/cloud_document_list_view.h"
 #include "ui/editor/document_list_widget.h"
 #include "ui/editor/document_tab_bar.h"
 #include "ui/editor/document_tab_widget.h"
@@ -437,6 +438,45 @@ TEST_F(window_test, tabs_follow_documents_and_names_show_as_plain_text) {
   EXPECT_EQ(manager().documents().size(), 1u);
 }
 
+// After a drag the tabs and the open documents keep one order: closing the selected tab
+// selects its neighbour on screen.
+TEST_F(window_test, closing_a_dragged_tab_selects_its_neighbour_on_screen) {
+  auto& area = *window().documents_area();
+  ASSERT_GE(app().documents()->items().size(), 2u);
+  manager().open_cloud_document(app().documents()->items()[0].get());
+  manager().open_cloud_document(app().documents()->items()[1].get());
+  ui::document_tab_bar& bar = *area.tab_bar();
+  ASSERT_EQ(bar.count(), 3);
+  document* first = manager().documents()[0].get();
+  document* last = manager().documents()[2].get();
+  process_pending_events();
+  // The last tab dragged onto the first: last, first, second.
+  const auto mouse = [](QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &e);
+  };
+  QToolBar* handle = bar.tab(2)->toolbar();
+  const QPoint start(5, handle->height() / 2);
+  mouse(handle, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  mouse(handle, QEvent::MouseMove, start + QPoint(30, 0), Qt::LeftButton);
+  for (int target : {1, 0}) {
+    const QRect g = bar.tab(target)->geometry();
+    mouse(&bar, QEvent::MouseMove,
+          bar.mapFromGlobal(bar.tab(target)->parentWidget()->mapToGlobal(g.center())),
+          Qt::LeftButton);
+  }
+  mouse(&bar, QEvent::MouseButtonRelease, QPoint(1, 1), Qt::NoButton);
+  ASSERT_EQ(bar.tab(0)->title(), QString::fromStdU16String(last->name()));
+  emit bar.tab(0)->activated();
+  ASSERT_EQ(manager().selected_document(), last);
+  manager().close_document(last, false);
+  EXPECT_EQ(manager().selected_document(), first);
+  EXPECT_EQ(bar.current_index(), 0);
+  EXPECT_EQ(bar.tab(0)->title(), QString::fromStdU16String(first->name()));
+}
+
 // Signing out from the menu destroys the window that the menu belongs to: it runs later, and
 // the next sign-in builds a new window and a new first document.
 TEST_F(window_test, logout_from_the_menu_and_sign_in_again) {
@@ -504,7 +544,8 @@ TEST_F(window_test, restored_geometry_is_clamped_to_the_screen) {
   }
   {
     main_window back(app());
-    EXPECT_TRUE(avail.contains(back.geometry())) << back.geometry().x() << "," << back.geometry().y();
+    EXPECT_TRUE(avail.contains(back.geometry()))
+        << back.geometry().x() << "," << back.geometry().y();
     EXPECT_EQ(back.geometry().width(), avail.width());
     EXPECT_EQ(back.geometry().height(), 200);
   }

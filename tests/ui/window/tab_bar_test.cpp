@@ -108,6 +108,44 @@ TEST(tab_bar_test, dragging_moves_tabs_step_by_step_and_the_current_follows) {
   EXPECT_EQ(rec.current.back(), 1);
 }
 
+// A tab that goes during a drag (a cloud document deleted meanwhile): the dragged tab stays
+// the one under the pointer, and the drag ends with the dragged tab itself.
+TEST(tab_bar_test, a_tab_removed_during_a_drag) {
+  for (const int removed : {0, 2, 3}) {
+    SCOPED_TRACE(removed);
+    document_tab_bar bar(nullptr);
+    bar.resize(800, 40);
+    recorder rec(bar);
+    for (const char* t : {"A", "B", "C", "D"})
+      bar.add_tab(t);
+    bar.show();
+    process_pending_events();
+    ui::document_tab_widget* dragged = bar.tab(2);
+    QToolBar* handle = dragged->toolbar();
+    const QPoint start(5, handle->height() / 2);
+    send_mouse(handle, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(handle, QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    bar.remove_tab(removed);
+    process_pending_events();
+    const auto over = [&](int target) {
+      const QRect g = bar.tab(target)->geometry();
+      send_mouse(&bar, QEvent::MouseMove,
+                 bar.mapFromGlobal(bar.tab(target)->parentWidget()->mapToGlobal(g.center())),
+                 Qt::NoButton, Qt::LeftButton);
+    };
+    over(0);
+    if (removed == 2) {
+      EXPECT_TRUE(rec.moves.empty());
+      EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    } else {
+      ASSERT_EQ(rec.moves.size(), 1u);
+      EXPECT_EQ(bar.tab(0), dragged);
+    }
+    send_mouse(&bar, QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  }
+}
+
 TEST(tab_bar_test, click_activates_right_click_does_nothing) {
   document_tab_bar bar(nullptr);
   recorder rec(bar);
