@@ -98,7 +98,13 @@ double type_at(benchmark::State& state, QPlainTextEdit& editor,
   paint_counter counter;
   editor.viewport()->installEventFilter(&counter);
   editor.setFocus();
-  editor.moveCursor(where);
+  // Through a key, as the program's editor takes its caret from its text model.
+  const int key = where == QTextCursor::Start ? Qt::Key_Home : Qt::Key_End;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&editor, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&editor, &release);
+  QCoreApplication::processEvents();
   const auto pair = [&](std::vector<double>* out) {
     const double typed = keystroke(editor, counter, Qt::Key_X, QStringLiteral("x"));
     const double erased = keystroke(editor, counter, Qt::Key_Backspace, QString());

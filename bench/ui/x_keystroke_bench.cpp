@@ -10,6 +10,9 @@
 //
 // Budget: the program's median keystroke at most 1.3x the bare editor's ("ratio", the ratio of
 // the medians; "pair_ratio" is the median of the per-iteration ratios).
+// With an argument the file is one line of that many characters, typed at its end: at most 2x
+// the bare editor and under 16 ms on 30,000 characters; no budget on 300,000, where Qt's own
+// layout of the line bounds both programs.
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -230,8 +233,15 @@ void BM_x_keystroke(benchmark::State& state) {
   const std::string home = fresh_home(base / "program");
   const std::string bare_home = fresh_home(base / "bare");
   const std::string file = (base / "long.txt").string();
+  // No argument: the 100,000-line file, typed at the top; else one line of that length, typed
+  // at its end.
+  const std::size_t line_length = static_cast<std::size_t>(state.range(0));
   {
-    const std::u16string text = varnex::bench::sample_text(lines);
+    std::u16string text = varnex::bench::sample_text(line_length ? line_length / 50 + 1 : lines);
+    if (line_length) {
+      std::replace(text.begin(), text.end(), u'\n', u' ');
+      text.resize(line_length);
+    }
     std::ofstream out(file, std::ios::binary);
     for (const char16_t c : text)  // the sample is ASCII but for é
       if (c < 0x80) {
@@ -270,7 +280,8 @@ void BM_x_keystroke(benchmark::State& state) {
   if (opened != untitled || !penlark.x.focus(penlark.window))
     return state.SkipWithError("the file did not open");
   penlark.x.settle(500ms);
-  penlark.x.key(XK_Home, false, true);
+  const KeySym start = line_length ? XK_End : XK_Home;
+  penlark.x.key(start, false, true);
 
   const auto bare_window = yardstick.x.wait_window("bare editor");
   if (!bare_window || !yardstick.x.focus(*bare_window))
@@ -278,7 +289,7 @@ void BM_x_keystroke(benchmark::State& state) {
   yardstick.window = *bare_window;
   yardstick.x.watch(yardstick.window);
   yardstick.x.settle(500ms);
-  yardstick.x.key(XK_Home, false, true);
+  yardstick.x.key(start, false, true);
 
   // The first keys paint the shown glyphs for the first time and are not timed; the title's
   // mark of an edit says that they reached the text.
@@ -311,6 +322,16 @@ void BM_x_keystroke(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_x_keystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_x_keystroke)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(BM_x_keystroke)
+    ->Arg(30000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 BENCHMARK_MAIN();
