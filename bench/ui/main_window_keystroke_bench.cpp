@@ -10,13 +10,16 @@
 // ("worst_ms"). Yardstick in the same run, not a budget: the same keystrokes in a bare shown
 // QPlainTextEdit holding the same text (BM_keystroke_bare_editor); "ratio" is the medians'.
 //
-// Measured (Release, 15 cores shared with other builds): median 0.51-0.68 ms, worst
-// 0.99-1.53 ms; the bare editor's median 0.24-0.26 ms.
+// Measured (Release, 15 cores shared with other builds): median 0.15-0.17 ms, worst
+// 0.26-0.58 ms; the bare editor's median 0.14-0.21 ms (0.42 ms against 0.14 ms before the
+// text-action tool bar stopped being laid out again on every keystroke).
 //
 // Typing on one long line (BM_long_line_*): the same keystrokes at the end of a file of one
 // line of 30,000 and of 300,000 characters, against the bare editor with the same line.
 // Budget on the 30,000-character line: at most 2x the bare editor ("ratio") and under 16 ms.
 // The 300,000-character line has no budget of its own: Qt's layout of the line bounds both.
+// Measured: 7.7-8.3 ms against the bare editor's 9.7-10.6 ms on 30,000 characters; 67-82 ms
+// against 68-116 ms on 300,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -11,6 +11,9 @@
 // spares both programs the X connection, the ratios are 2.2 and 1.41 (2.5-2.6 and 1.54
 // before); most of what is left is the main window's widgets with their docks, polished
 // through the application's style sheet (6 to 9 ms of it), and the sign-in's loading dialog.
+// Later (the separators drawn by the style, no application style sheet): time_ratio 1.81-1.92
+// (58-75 ms against 30-41 ms), memory_ratio 1.39-1.40 (38.2 MB against 27.4 MB) under a load
+// average of 8 to 13.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -13,6 +13,12 @@
 // With an argument the file is one line of that many characters, typed at its end: at most 2x
 // the bare editor and under 16 ms on 30,000 characters; no budget on 300,000, where Qt's own
 // layout of the line bounds both programs.
+//
+// Measured (Release, 15 cores shared with other builds and test runs): 100,000 lines, median
+// 1.31-1.39 ms against 1.16-1.28 ms, ratio 1.03-1.19 (1.66-1.74 before the text-action tool bar
+// stopped being laid out again and the clipboard stopped being asked on every keystroke);
+// 30,000 characters, 13.4-13.8 ms against 12.5-14.3 ms, ratio 0.96-1.07; 300,000 characters,
+// 70-89 ms against 71-80 ms, ratio 0.99-1.11.
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
