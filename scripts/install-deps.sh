@@ -13,7 +13,7 @@ packages=(
   libsecret-1-dev
   dbus-daemon dbus-bin gnome-keyring libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core jq
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxdamage-dev
 )
 
 missing=()

@@ -10,9 +10,16 @@
 // ("worst_ms"). Yardstick in the same run, not a budget: the same keystrokes in a bare shown
 // QPlainTextEdit holding the same text (BM_keystroke_bare_editor); "ratio" is the medians'.
 //
-// Measured (Release, 15 cores shared with other builds): median 0.51-0.68 ms, worst
-// 0.99-1.53 ms; the bare editor's median 0.24-0.26 ms.
-
+// Measured (Release, 15 cores shared with other builds): median 0.15-0.17 ms, worst
+// 0.26-0.58 ms; the bare editor's median 0.14-0.21 ms (0.42 ms against 0.14 ms before the
+// text-action tool bar stopped being laid out again on every keystroke).
+//
+// Typing on one long line (BM_long_line_*): the same keystrokes at the end of a file of one
+// line of 30,000 and of 300,000 characters, against the bare editor with the same line.
+// Budget on the 30,000-character line: at most 2x the bare editor ("ratio") and under 16 ms.
+// The 300,000-character line has no budget of its own: Qt's layout of the line bounds both.
+// Measured: 7.7-8.3 ms against the bare editor's 9.7-10.6 ms on 30,000 characters; 67-82 ms
+// against 68-116 ms on 300,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -87,13 +94,20 @@ double keystroke(QPlainTextEdit& editor, paint_counter& counter, int key, const 
   return ms;
 }
 
-// Two keystrokes an iteration, a character at the top and its Backspace; reports the budget's
-// counters and returns the median.
-double type_at_top(benchmark::State& state, QPlainTextEdit& editor) {
+// Two keystrokes an iteration, a character at the caret (put at the top or at the end) and its
+// Backspace; reports the budget's counters and returns the median.
+double type_at(benchmark::State& state, QPlainTextEdit& editor,
+               QTextCursor::MoveOperation where = QTextCursor::Start) {
   paint_counter counter;
   editor.viewport()->installEventFilter(&counter);
   editor.setFocus();
-  editor.moveCursor(QTextCursor::Start);
+  // Through a key, as the program's editor takes its caret from its text model.
+  const int key = where == QTextCursor::Start ? Qt::Key_Home : Qt::Key_End;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&editor, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&editor, &release);
+  QCoreApplication::processEvents();
   const auto pair = [&](std::vector<double>* out) {
     const double typed = keystroke(editor, counter, Qt::Key_X, QStringLiteral("x"));
     const double erased = keystroke(editor, counter, Qt::Key_Backspace, QString());
@@ -105,7 +119,9 @@ double type_at_top(benchmark::State& state, QPlainTextEdit& editor) {
   };
   // The first paints of the shown lines' glyphs are not timed.
   keystroke(editor, counter, Qt::Key_X, QStringLiteral("x"));
-  const bool typed = editor.document()->firstBlock().text().startsWith(QLatin1Char('x'));
+  const QString block = editor.textCursor().block().text();
+  const bool typed = where == QTextCursor::Start ? block.startsWith(QLatin1Char('x'))
+                                                 : block.endsWith(QLatin1Char('x'));
   keystroke(editor, counter, Qt::Key_Backspace, QString());
   if (!typed) {
     state.SkipWithError("the keystrokes did not reach the text");
@@ -132,19 +148,27 @@ void BM_keystroke_bare_editor(benchmark::State& state) {
   editor.show();
   test::process_events_until([&] { return editor.isVisible(); });
   QCoreApplication::processEvents();
-  bare_median_ms = type_at_top(state, editor);
+  bare_median_ms = type_at(state, editor);
 }
 
-void BM_keystroke_main_window(benchmark::State& state) {
-  if (!test::process_events_until([] { return app().window() && app().window()->isVisible(); }))
-    return state.SkipWithError("no main window");
+// Writes the text to a file, opens it in the main window with both docks shown and returns its
+// shown view, or null after reporting why not.
+ui::text_document_view* open_in_main_window(benchmark::State& state, const QTemporaryDir& dir,
+                                            const std::u16string& text) {
+  if (!test::process_events_until([] { return app().window() && app().window()->isVisible(); })) {
+    state.SkipWithError("no main window");
+    return nullptr;
+  }
   ui::desktop::main_window& window = *app().window();
-
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("long.txt"));
+  static int files = 0;
+  const QString path = dir.filePath(QStringLiteral("text-%1.txt").arg(++files));
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the document");
-  file.write(QString::fromStdU16String(bench::sample_text(lines)).toUtf8());
+  if (!file.open(QIODevice::WriteOnly)) {
+    state.SkipWithError("cannot write the document");
+    return nullptr;
+  }
+  const QString content = QString::fromStdU16String(text);
+  file.write(content.toUtf8());
   file.close();
   app().open_file(std::filesystem::path(path.toStdU16String()));
 
@@ -152,22 +176,65 @@ void BM_keystroke_main_window(benchmark::State& state) {
   const bool shown = test::process_events_until(
       [&] {
         for (auto* v : window.findChildren<ui::text_document_view*>())
-          if (v->isVisible() && v->document()->blockCount() >= static_cast<int>(lines)) view = v;
+          if (v->isVisible() && v->document()->characterCount() == content.size() + 1) view = v;
         return view != nullptr;
       },
       30000);
-  if (!shown) return state.SkipWithError("the document was not shown");
+  if (!shown) {
+    state.SkipWithError("the document was not shown");
+    return nullptr;
+  }
   int docks = 0;
   for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
     dock->show();
     docks += dock->isVisible() ? 1 : 0;
   }
-  if (docks < 2) return state.SkipWithError("the docks are not shown");
-  QCoreApplication::processEvents();
-
-  const double mid = type_at_top(state, *view);
+  if (docks < 2) {
+    state.SkipWithError("the docks are not shown");
+    return nullptr;
+  }
   state.counters["docks_shown"] = docks;
+  QCoreApplication::processEvents();
+  return view;
+}
+
+void BM_keystroke_main_window(benchmark::State& state) {
+  const QTemporaryDir dir;
+  ui::text_document_view* view = open_in_main_window(state, dir, bench::sample_text(lines));
+  if (!view) return;
+  const double mid = type_at(state, *view);
   if (bare_median_ms > 0) state.counters["ratio"] = mid / bare_median_ms;
+}
+
+// One line of words, as long as asked.
+std::u16string long_line(std::size_t length) {
+  std::u16string text = bench::sample_text(length / 50 + 1);
+  std::replace(text.begin(), text.end(), u'\n', u' ');
+  text.resize(length);
+  return text;
+}
+
+double bare_long_line_ms[2] = {0, 0};
+
+int long_line_case(std::int64_t length) { return length > 100000 ? 1 : 0; }
+
+void BM_long_line_bare_editor(benchmark::State& state) {
+  QPlainTextEdit editor;
+  editor.setPlainText(QString::fromStdU16String(long_line(state.range(0))));
+  editor.resize(1000, 600);
+  editor.show();
+  test::process_events_until([&] { return editor.isVisible(); });
+  QCoreApplication::processEvents();
+  bare_long_line_ms[long_line_case(state.range(0))] = type_at(state, editor, QTextCursor::End);
+}
+
+void BM_long_line_main_window(benchmark::State& state) {
+  const QTemporaryDir dir;
+  ui::text_document_view* view = open_in_main_window(state, dir, long_line(state.range(0)));
+  if (!view) return;
+  const double mid = type_at(state, *view, QTextCursor::End);
+  const double bare = bare_long_line_ms[long_line_case(state.range(0))];
+  if (bare > 0) state.counters["ratio"] = mid / bare;
 }
 
 }  // namespace
@@ -180,6 +247,18 @@ BENCHMARK(BM_keystroke_main_window)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
+BENCHMARK(BM_long_line_bare_editor)
+    ->Arg(30000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK(BM_long_line_main_window)
+    ->Arg(30000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 // Inside the desktop application as the program builds it, against the in-memory cloud, with
 // the settings stores and the local data in temporary folders.

@@ -11,67 +11,24 @@
 // spares both programs the X connection, the ratios are 2.2 and 1.41 (2.5-2.6 and 1.54
 // before); most of what is left is the main window's widgets with their docks, polished
 // through the application's style sheet (6 to 9 ms of it), and the sign-in's loading dialog.
+// Later (the separators drawn by the style, no application style sheet): time_ratio 1.81-1.92
+// (58-75 ms against 30-41 ms), memory_ratio 1.39-1.40 (38.2 MB against 27.4 MB) under a load
+// average of 8 to 13.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "virtual_display.h"
 
 namespace {
 
-// A virtual X server of the run's own, on a display number it picks itself.
-class virtual_display {
- public:
-  virtual_display() {
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          "1920x1080x24",
-                                     "-nolisten", "tcp",        "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    if (number.empty()) std::abort();  // the server did not start
-    display_ = ":" + number;
-  }
-  virtual_display(const virtual_display&) = delete;
-  virtual_display& operator=(const virtual_display&) = delete;
-  ~virtual_display() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
-  const std::string& name() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
+using varnex::bench::spawned_program;
+using varnex::bench::virtual_display;
 
 struct run_result {
   double seconds = 0;
@@ -90,46 +47,18 @@ double peak_resident_kib(pid_t pid) {
 // memory and ends it.
 run_result run_once(const std::vector<std::string>& args, const std::string& home,
                     const std::string& display) {
-  int out[2];
-  if (pipe(out) != 0) std::abort();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb",
-                                  "DISPLAY=" + display,
-                                  "HOME=" + home,
-                                  "XDG_CONFIG_HOME=" + home + "/.config",
-                                  "XDG_RUNTIME_DIR=" + home,
-                                  "ASAN_OPTIONS=detect_leaks=0"};
-  std::vector<char*> envp, argv;
-  for (auto& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy = args;
-  for (auto& a : copy)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-
+  const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb",
+                                        "DISPLAY=" + display,
+                                        "HOME=" + home,
+                                        "XDG_CONFIG_HOME=" + home + "/.config",
+                                        "XDG_RUNTIME_DIR=" + home,
+                                        "ASAN_OPTIONS=detect_leaks=0"};
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) std::abort();
-  close(out[1]);
-  std::string seen;
-  char buffer[4096];
-  while (seen.find("Main window shown") == std::string::npos) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) std::abort();  // ended without a window
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
+  spawned_program program(args, env);
+  if (!program.wait_for_output("Main window shown")) std::abort();  // ended without a window
   run_result result;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peak_kib = peak_resident_kib(pid);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  close(out[0]);
-  posix_spawn_file_actions_destroy(&actions);
+  result.peak_kib = peak_resident_kib(program.pid());
   return result;
 }
 

@@ -10,6 +10,7 @@
 
 #include "tmvc/position.h"
 #include "tmvc/qt/chars.h"
+#include "tmvc/qt/standard_keys.h"
 
 namespace tmvc::qt::impl {
 
@@ -38,7 +39,8 @@ bool process_selection_key_event(Controller& c, QKeyEvent* event,
   const int key = event->key();
   const bool alt_up = alt && !ctrl && key == Qt::Key_Up;
   const bool alt_down = alt && !ctrl && key == Qt::Key_Down;
-  const auto is = [event](QKeySequence::StandardKey k) { return event->matches(k); };
+  const standard_keys keys(event);
+  const auto is = [&keys](QKeySequence::StandardKey k) { return keys.has(k); };
 
   if (is(QKeySequence::Copy)) {
     set_clipboard_text(c.copy());
@@ -116,7 +118,8 @@ template <class Controller>
 bool process_edit_key_event(Controller& c, QKeyEvent* event, std::optional<position> suggested) {
   const auto [ctrl, shift, alt] = modifiers_of(event);
   const int key = event->key();
-  const auto is = [event](QKeySequence::StandardKey k) { return event->matches(k); };
+  const standard_keys keys(event);
+  const auto is = [&keys](QKeySequence::StandardKey k) { return keys.has(k); };
   const QString text = event->text();
   const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
 

@@ -246,7 +246,8 @@ class text_view_impl : public Widget {
   }
 
   std::optional<position> suggestion_for(QKeyEvent* event) {
-    const auto is = [event](QKeySequence::StandardKey k) { return event->matches(k); };
+    const impl::standard_keys keys(event);
+    const auto is = [&keys](QKeySequence::StandardKey k) { return keys.has(k); };
     const bool vertical = is(QKeySequence::MoveToPreviousLine) ||
                           is(QKeySequence::SelectPreviousLine) ||
                           is(QKeySequence::MoveToNextLine) || is(QKeySequence::SelectNextLine);

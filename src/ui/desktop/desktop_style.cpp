@@ -16,9 +16,17 @@ bool is_dock_tab_bar(const QWidget* widget) {
   return widget && !qobject_cast<const QTabWidget*>(widget->parentWidget());
 }
 
+constexpr int separator_extent = 1;
+
+// A separator between the main window's docks and its centre: a line filling its rectangle.
+void draw_separator(const QRect& rect, const QColor& color, QPainter* painter) {
+  painter->fillRect(rect, color);
+}
+
 }  // namespace
 
-desktop_style::desktop_style(QStyle* base) : ui_style(base) {}
+desktop_style::desktop_style(QStyle* base, const QColor& separator_color)
+    : ui_style(base), separator_color_(separator_color) {}
 
 void desktop_style::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
@@ -30,6 +38,8 @@ void desktop_style::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     painter->restore();
     return;
   }
+  if (element == PE_IndicatorDockWidgetResizeHandle)
+    return draw_separator(option->rect, separator_color_, painter);
   ui_style::drawPrimitive(element, option, painter, widget);
 }
 
@@ -61,6 +71,7 @@ void desktop_style::drawControl(ControlElement element, const QStyleOption* opti
 int desktop_style::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                const QWidget* widget) const {
   if (metric == PM_LayoutHorizontalSpacing || metric == PM_LayoutVerticalSpacing) return 10;
+  if (metric == PM_DockWidgetSeparatorExtent) return separator_extent;
   return ui_style::pixelMetric(metric, option, widget);
 }
 

@@ -93,13 +93,7 @@ std::unique_ptr<list_edit_layout_widget> desktop_ui_theme::make_list_edit_layout
 }
 
 std::unique_ptr<QStyle> desktop_ui_theme::create_app_style() const {
-  return std::make_unique<desktop_style>(QStyleFactory::create("Fusion"));
-}
-
-void desktop_ui_theme::init_app(QApplication& application) {
-  application.setStyleSheet(
-      QString("QMainWindow::separator { background-color: %1; width: 1px; height: 1px; }")
-          .arg(border_color().name()));
+  return std::make_unique<desktop_style>(QStyleFactory::create("Fusion"), border_color());
 }
 
 }  // namespace varnex::ui::desktop

@@ -27,7 +27,6 @@ class desktop_ui_theme : public ui_theme {
   std::unique_ptr<list_edit_layout_widget> make_list_edit_layout(QWidget* editor) override;
   std::unique_ptr<QStyle> create_app_style() const override;
   // The splitter lines between the main window's docks and its centre: 1 px, border colour.
-  void init_app(QApplication& application) override;
 };
 
 }  // namespace varnex::ui::desktop

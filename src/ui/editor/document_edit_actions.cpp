@@ -75,8 +75,13 @@ document_edit_actions::document_edit_actions(document_manager& manager) : manage
   }
   loaded_document_ = manager_.selected_loaded_document_changed.connect(
       [this](document* doc) { on_loaded_document_changed(doc); });
-  clipboard_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-                                [this] { update_state(); });
+  // Asking the clipboard goes to the display server (a round trip on X11): it is asked when it
+  // changes, not on every move of the caret.
+  clipboard_has_text_ = !clipboard_text().isEmpty();
+  clipboard_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
+    clipboard_has_text_ = !clipboard_text().isEmpty();
+    update_state();
+  });
   on_loaded_document_changed(manager_.selected_loaded_document());
 }
 
@@ -102,7 +107,7 @@ void document_edit_actions::update_state() {
   cut_.setEnabled(text.can_cut());
   copy_.setEnabled(text.can_copy());
   delete_.setEnabled(text.can_delete());
-  paste_.setEnabled(!clipboard_text().isEmpty());
+  paste_.setEnabled(clipboard_has_text_);
   select_all_.setEnabled(true);
   find_.setEnabled(true);
   replace_.setEnabled(true);

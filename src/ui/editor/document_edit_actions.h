@@ -59,6 +59,7 @@ class document_edit_actions {
   QAction find_;
   QAction replace_;
   QMetaObject::Connection clipboard_;
+  bool clipboard_has_text_ = false;
   boost::signals2::scoped_connection loaded_document_;
   boost::signals2::scoped_connection can_undo_;
   boost::signals2::scoped_connection can_redo_;

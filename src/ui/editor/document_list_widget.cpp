@@ -148,7 +148,8 @@ void document_list_widget::hide_find_panel() {
 
 void document_list_widget::update_find_panel_pos() {
   QWidget* shown = stack_->currentWidget();
-  if (!shown) return;
+  // A hidden panel is placed when it shows: sizing it at every resize of the window is wasted.
+  if (!shown || find_panel_->isHidden()) return;
   find_panel_->adjustSize();
   const int h = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
   const int v = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);

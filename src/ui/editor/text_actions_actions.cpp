@@ -147,11 +147,14 @@ void text_actions_actions::update_state() {
   ai_text_document* doc = as_text(manager_.selected_loaded_document());
   has_selection_ = doc && doc->text_doc().has_selection();
   const auto& actions = list_.actions();
-  for (const icon_record& record : icons_) {
+  for (icon_record& record : icons_) {
     const int at = record.action->data().toInt();
     const bool insert = at >= 0 && static_cast<std::size_t>(at) < actions.size() &&
                         actions[static_cast<std::size_t>(at)]->type() == action_type::insert;
     const bool can_run = insert || has_selection_;
+    // Every change of an entry lays its tool bar out again: a keystroke mostly changes none.
+    if (record.shown_can_run == can_run) continue;
+    record.shown_can_run = can_run;
     record.action->setEnabled(can_run);
     record.action->setIcon(can_run ? record.icon : record.disabled_icon);
     record.action->setToolTip(can_run ? record.tooltip

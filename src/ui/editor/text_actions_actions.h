@@ -5,6 +5,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/text_action_info.h"
@@ -73,6 +74,7 @@ class text_actions_actions : public text_action_menu_source {
     QIcon icon;
     QIcon disabled_icon;
     QString tooltip;  // the action's name, safe from markup
+    std::optional<bool> shown_can_run;  // the state the entry shows, once set
   };
 
   QAction* add_fixed(const char* text, const char* icon);

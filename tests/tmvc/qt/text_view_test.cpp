@@ -56,6 +56,24 @@ TEST_F(text_view, typing_reaches_the_widget_through_the_document) {
   EXPECT_TRUE(doc.can_undo());
 }
 
+// What a keystroke costs the widget must not grow with its line: one typed character or its
+// Backspace at the end of a long line is one change of one character in the widget's text.
+TEST_F(text_view, a_keystroke_on_a_long_line_changes_one_character_of_the_widget) {
+  load(std::u16string(30000, u'a'));
+  make_view();
+  doc.set_pos_move_anchor({0, 30000});
+  std::vector<std::string> changes;
+  QObject::connect(view->document(), &QTextDocument::contentsChange, view.get(),
+                   [&](int at, int removed, int added) {
+                     changes.push_back(std::to_string(at) + " -" + std::to_string(removed) +
+                                       " +" + std::to_string(added));
+                   });
+  type("x");
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(changes, (std::vector<std::string>{"30000 -0 +1", "30000 -1 +0"}));
+  EXPECT_TRUE(mirrors());
+}
+
 struct key_case {
   const char* name;
   std::u16string_view text;

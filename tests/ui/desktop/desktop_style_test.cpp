@@ -1,7 +1,9 @@
 #include "ui/desktop/desktop_style.h"
 
 #include <gtest/gtest.h>
+#include <QDockWidget>
 #include <QImage>
+#include <QMainWindow>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -15,8 +17,10 @@ namespace {
 using varnex::ui::ui_style;
 using varnex::ui::desktop::desktop_style;
 
+const QColor border(204, 204, 204);
+
 std::unique_ptr<desktop_style> make_style() {
-  return std::make_unique<desktop_style>(QStyleFactory::create("Fusion"));
+  return std::make_unique<desktop_style>(QStyleFactory::create("Fusion"), border);
 }
 
 TEST(DesktopStyle, PixelMetricsKeepTheSharedOnes) {
@@ -114,6 +118,32 @@ TEST(DesktopStyle, DockTabBarBaseIsOneGreyLineAlongTheBottom) {
   painter.end();
   EXPECT_EQ(count_colour(image, QRect(0, 11, 60, 1), QColor(204, 204, 204)), 60);
   EXPECT_EQ(count_colour(image, QRect(0, 0, 60, 11), QColor(0, 0, 0, 0)), 60 * 11);
+}
+
+// Between a dock and the centre: one column of the border colour, the centre's own colour on
+// either side of it.
+TEST(DesktopStyle, MainWindowSeparatorIsOneBorderColouredPixel) {
+  const auto style = make_style();
+  QMainWindow window;
+  window.setStyle(style.get());
+  auto* centre = new QWidget;
+  centre->setAutoFillBackground(true);
+  QPalette white = centre->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  centre->setPalette(white);
+  window.setCentralWidget(centre);
+  auto* dock = new QDockWidget(QStringLiteral("Panel"));
+  dock->setWidget(new QWidget);
+  window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+  window.resize(300, 120);
+  window.show();
+  const QImage image = window.grab().toImage();
+  const int x = centre->geometry().left() - 1;
+  const int y = centre->geometry().center().y();
+  EXPECT_EQ(dock->geometry().right() + 1, x);
+  EXPECT_EQ(image.pixelColor(x, y), border);
+  EXPECT_EQ(image.pixelColor(x + 1, y), QColor(Qt::white));
+  EXPECT_NE(image.pixelColor(x - 1, y), border);
 }
 
 TEST(DesktopStyle, TabWidgetKeepsTheSharedLook) {

@@ -178,10 +178,13 @@ TEST_F(desktop_ui_theme_test, application_style_and_style_sheet) {
   EXPECT_EQ(desktop->baseStyle()->name().toLower(), "fusion");
   EXPECT_EQ(desktop->pixelMetric(QStyle::PM_ScrollBarExtent), 10);
 
+  // The main window's separators are the style's, 1 px wide: no style sheet puts every
+  // widget through Qt's style-sheet style.
+  EXPECT_EQ(desktop->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent), 1);
   const QString saved = qApp->styleSheet();
+  qApp->setStyleSheet(QString());
   theme.init_app(*qApp);
-  EXPECT_EQ(qApp->styleSheet(),
-            "QMainWindow::separator { background-color: #cccccc; width: 1px; height: 1px; }");
+  EXPECT_EQ(qApp->styleSheet(), QString());
   qApp->setStyleSheet(saved);
 }
 

@@ -215,6 +215,26 @@ TEST_F(text_actions_actions_test, the_run_rule_by_type_selection_and_document) {
   }
 }
 
+// Each change of an entry lays its tool bar and the window out again; typing moves the caret
+// on every key and changes no entry.
+TEST_F(text_actions_actions_test, a_caret_move_that_keeps_the_run_rule_changes_no_entry) {
+  replace({action(u"Fix", true, true, u""), action(u"Add", true, true, u"", action_type::insert)});
+  auto doc = make_document(u"hello world");
+  manager.select(doc.get());
+  int changes = 0;
+  for (QAction* entry : set.toolbar_actions())
+    QObject::connect(entry, &QAction::changed, entry, [&changes] { ++changes; });
+  doc->text_doc().select_text({0, 2}, {0, 2});
+  doc->text_doc().select_text({0, 4}, {0, 4});
+  EXPECT_EQ(changes, 0);
+  doc->text_doc().select_text({0, 0}, {0, 5});
+  const int enabled = changes;  // Fix can run now; Add could before
+  EXPECT_GT(enabled, 0);
+  doc->text_doc().select_text({0, 1}, {0, 5});
+  EXPECT_EQ(changes, enabled);
+  manager.select(nullptr);
+}
+
 TEST_F(text_actions_actions_test,
        selecting_text_enables_an_entry_and_an_insert_goes_in_at_the_caret) {
   replace({action(u"Fix", true, true, u"Ctrl+G"),

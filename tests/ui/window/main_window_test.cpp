@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "ui/editor/document_list_widget.h"
 #include "ui/editor/document_tab_bar.h"
 #include "ui/editor/document_tab_widget.h"
+#include "ui/editor/find_panel_widget.h"
 #include "ui/main_status_bar.h"
 #include "ui/qt_document_manager_ui.h"
 #include "window_fixture.h"
@@ -513,6 +515,29 @@ namespace varnex::test {
 
 // Renders the window with two documents and both docks for looking at it, when
 // PENLARK_RENDER_DIR names a folder; the checks hold either way.
+// The find panel stands in the editor's top right corner, clear of its scroll bar, also after
+// the window changed size while the panel was hidden.
+TEST_F(window_test, the_find_panel_opens_in_the_editors_corner_after_a_resize) {
+  auto& area = *window().documents_area();
+  ASSERT_TRUE(process_events_until([] { return manager().selected_loaded_document() != nullptr; }));
+  auto* doc = dynamic_cast<ai_text_document*>(manager().selected_loaded_document());
+  ASSERT_NE(doc, nullptr);
+  window().resize(1200, 700);
+  process_pending_events();
+  doc->find_requested(u"");
+  ui::find_panel_widget* panel = area.find_panel();
+  ASSERT_TRUE(process_events_until([&] { return panel->isVisible(); }));
+  QWidget* editor = area.findChild<QStackedWidget*>()->currentWidget();
+  const QStyle* style = area.style();
+  const QPoint corner = editor->mapTo(&area, QPoint(editor->width(), 0));
+  EXPECT_EQ(panel->geometry().right() + 1,
+            corner.x() - style->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+  EXPECT_EQ(panel->geometry().top(),
+            corner.y() + style->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+  EXPECT_EQ(panel->size(), panel->sizeHint());
+}
+
 TEST_F(window_test, renders_with_two_documents_and_both_docks) {
   manager().open_cloud_document(app().documents()->items().front().get());
   ASSERT_TRUE(process_events_until([] {
