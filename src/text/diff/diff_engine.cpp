@@ -1,9 +1,12 @@
 #include "text/diff/diff_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -24,20 +27,59 @@ using view_t = std::basic_string_view<Char>;
 template <class Char>
 using list_t = std::vector<basic_difference<Char>>;
 
+// Equal stretches are most of what similar texts are made of, so the runs below compare a
+// machine word of units at a time.
+template <class Char>
+constexpr bool by_words = std::endian::native == std::endian::little && sizeof(Char) <= 4;
+
+template <class Char>
+std::uint64_t load_word(const Char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// How many units p and q share from their start, at most n.
+template <class Char>
+std::size_t run_forward(const Char* p, const Char* q, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (by_words<Char>) {
+    constexpr std::size_t per = sizeof(std::uint64_t) / sizeof(Char);
+    for (; i + per <= n; i += per) {
+      const std::uint64_t x = load_word(p + i) ^ load_word(q + i);
+      if (x != 0) return i + static_cast<std::size_t>(std::countr_zero(x)) / (8 * sizeof(Char));
+    }
+  }
+  while (i < n && p[i] == q[i])
+    ++i;
+  return i;
+}
+
+// How many units the texts that end just before p_end and q_end share at their end, at most n.
+template <class Char>
+std::size_t run_backward(const Char* p_end, const Char* q_end, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (by_words<Char>) {
+    constexpr std::size_t per = sizeof(std::uint64_t) / sizeof(Char);
+    for (; i + per <= n; i += per) {
+      const std::uint64_t x = load_word(p_end - i - per) ^ load_word(q_end - i - per);
+      if (x != 0) return i + static_cast<std::size_t>(std::countl_zero(x)) / (8 * sizeof(Char));
+    }
+  }
+  while (i < n && p_end[-1 - static_cast<std::ptrdiff_t>(i)] ==
+                      q_end[-1 - static_cast<std::ptrdiff_t>(i)])
+    ++i;
+  return i;
+}
+
 template <class Char>
 std::size_t common_prefix(view_t<Char> a, view_t<Char> b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first -
-                                  a.begin());
+  return run_forward(a.data(), b.data(), std::min(a.size(), b.size()));
 }
 
 template <class Char>
 std::size_t common_suffix(view_t<Char> a, view_t<Char> b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t k = 0;
-  while (k < n && a[a.size() - 1 - k] == b[b.size() - 1 - k])
-    ++k;
-  return k;
+  return run_backward(a.data() + a.size(), b.data() + b.size(), std::min(a.size(), b.size()));
 }
 
 // Knuth-Morris-Pratt failure function: for each prefix of p, the length of its longest proper
@@ -56,13 +98,39 @@ std::vector<std::size_t> failure_function(view_t<Char> p) {
 }
 
 // Successive occurrences of a non-empty pattern in a text, first to last, in linear time.
+// Windows are skipped by the unit under the window's end (Horspool's rule, the unit told
+// apart by its low byte), which on ordinary text reads only a fraction of it; once the
+// comparisons exceed twice the text's length, as repetitive texts can make them, the search
+// goes on with Knuth-Morris-Pratt from where it stands.
 template <class Char>
 class occurrence_finder {
  public:
   occurrence_finder(view_t<Char> pattern, view_t<Char> text)
-      : pattern_(pattern), text_(text), fail_(failure_function(pattern)) {}
+      : pattern_(pattern), text_(text), budget_(2 * text.size() + pattern.size()) {
+    const std::size_t m = pattern.size();
+    std::fill(std::begin(skip_), std::end(skip_), m);
+    for (std::size_t i = 0; i + 1 < m; ++i)
+      skip_[low_byte(pattern[i])] = m - 1 - i;
+  }
 
   std::size_t next() {
+    const std::size_t m = pattern_.size();
+    while (!by_failure_ && pos_ + m <= text_.size()) {
+      if (work_ > budget_) {
+        by_failure_ = true;
+        fail_ = failure_function(pattern_);
+        break;
+      }
+      const Char last = text_[pos_ + m - 1];
+      const std::size_t at = pos_;
+      pos_ += skip_[low_byte(last)];
+      ++work_;
+      if (last != pattern_[m - 1]) continue;
+      const std::size_t same = run_forward(text_.data() + at, pattern_.data(), m - 1);
+      work_ += same;
+      if (same == m - 1) return at;
+    }
+    if (!by_failure_) return npos;
     while (pos_ < text_.size()) {
       const Char c = text_[pos_++];
       while (matched_ > 0 && c != pattern_[matched_])
@@ -77,10 +145,16 @@ class occurrence_finder {
   }
 
  private:
+  static std::size_t low_byte(Char c) { return static_cast<std::size_t>(c) & 0xff; }
+
   view_t<Char> pattern_;
   view_t<Char> text_;
+  std::size_t skip_[256];
+  std::size_t budget_;
+  std::size_t work_ = 0;
+  bool by_failure_ = false;
   std::vector<std::size_t> fail_;
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;  // the next window's start, and then the next unit to read
   std::size_t matched_ = 0;
 };
 
@@ -689,69 +763,100 @@ class engine {
     const Index max_d = (n1 + n2 + 1) / 2;
     const Index v_offset = max_d;
     const Index v_length = 2 * max_d + 2;
-    std::vector<Index> v1(static_cast<std::size_t>(v_length), -1);
-    std::vector<Index> v2(static_cast<std::size_t>(v_length), -1);
-    v1[v_offset + 1] = 0;
-    v2[v_offset + 1] = 0;
+    // Only the diagonals within [lo, hi] have been reached; the window is marked "not reached"
+    // (-1) as the search widens rather than all at once, so that a short difference of long
+    // texts costs no more than its own length.
+    const auto v1 = std::make_unique_for_overwrite<Index[]>(static_cast<std::size_t>(v_length));
+    const auto v2 = std::make_unique_for_overwrite<Index[]>(static_cast<std::size_t>(v_length));
+    Index lo = v_offset - 1;
+    Index hi = v_offset + 1;
+    v1[lo] = v1[v_offset] = v2[lo] = v2[v_offset] = -1;
+    v1[hi] = v2[hi] = 0;
     const Index delta = n1 - n2;
-    // With an odd difference of lengths the forward path meets the backward one.
-    const bool front = delta % 2 != 0;
     Index k1start = 0, k1end = 0, k2start = 0, k2end = 0;
-    auto at = [](view t, Index i) { return t[static_cast<std::size_t>(i)]; };
-    for (Index d = 0; d < max_d; ++d) {
-      if (expired()) break;
-      for (Index k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-        const Index k1_offset = v_offset + k1;
-        Index x1 = (k1 == -d || (k1 != d && v1[k1_offset - 1] < v1[k1_offset + 1]))
-                       ? v1[k1_offset + 1]
-                       : v1[k1_offset - 1] + 1;
-        Index y1 = x1 - k1;
-        while (x1 < n1 && y1 < n2 && at(a, x1) == at(b, y1)) {
-          ++x1;
-          ++y1;
+    const Char* const pa = a.data();
+    const Char* const pb = b.data();
+    const Char* const ea = pa + a.size();
+    const Char* const eb = pb + b.size();
+    const auto i = [](Index x) { return static_cast<std::size_t>(x); };
+    const auto reached = [&](const Index* v, Index at) {
+      return at >= lo && at <= hi && v[at] != -1;
+    };
+    // The reach on a diagonal: the further of its neighbours' (the lower one's plus the step
+    // right), the upper one's alone on the lowest diagonal.
+    const auto start_on = [](const Index* v, Index offset, bool lowest) {
+      return lowest ? v[offset + 1] : std::max<Index>(v[offset - 1] + 1, v[offset + 1]);
+    };
+    Index split_x = -1;
+    Index split_y = -1;
+    // With an odd difference of lengths the forward path meets the backward one; the search is
+    // written once for either case so that the test stays out of its loops.
+    const auto search = [&]<bool front>() {
+      for (Index d = 0; d < max_d; ++d) {
+        if (expired()) return;
+        if (d > 0) {
+          --lo;
+          ++hi;
+          v1[lo] = v2[lo] = v1[hi] = v2[hi] = -1;
         }
-        v1[k1_offset] = x1;
-        if (x1 > n1) {
-          k1end += 2;  // ran off the right of the graph
-        } else if (y1 > n2) {
-          k1start += 2;  // ran off the bottom
-        } else if (front) {
-          const Index k2_offset = v_offset + delta - k1;
-          if (k2_offset >= 0 && k2_offset < v_length && v2[k2_offset] != -1) {
-            if (x1 >= n1 - v2[k2_offset]) {
-              split(a, b, x1, y1, out);
+        for (Index k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+          const Index k1_offset = v_offset + k1;
+          Index x1 = start_on(v1.get(), k1_offset, k1 == -d);
+          Index y1 = x1 - k1;
+          if (x1 < n1 && y1 < n2 && pa[x1] == pb[y1]) {
+            const auto run = static_cast<Index>(
+                run_forward(pa + x1, pb + y1, i(std::min<Index>(n1 - x1, n2 - y1))));
+            x1 += run;
+            y1 += run;
+          }
+          v1[k1_offset] = x1;
+          if (x1 > n1) {
+            k1end += 2;  // ran off the right of the graph
+          } else if (y1 > n2) {
+            k1start += 2;  // ran off the bottom
+          } else if constexpr (front) {
+            const Index k2_offset = v_offset + delta - k1;
+            if (reached(v2.get(), k2_offset) && x1 >= n1 - v2[k2_offset]) {
+              split_x = x1;
+              split_y = y1;
+              return;
+            }
+          }
+        }
+        for (Index k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+          const Index k2_offset = v_offset + k2;
+          Index x2 = start_on(v2.get(), k2_offset, k2 == -d);
+          Index y2 = x2 - k2;
+          if (x2 < n1 && y2 < n2 && ea[-1 - x2] == eb[-1 - y2]) {
+            const auto run = static_cast<Index>(
+                run_backward(ea - x2, eb - y2, i(std::min<Index>(n1 - x2, n2 - y2))));
+            x2 += run;
+            y2 += run;
+          }
+          v2[k2_offset] = x2;
+          if (x2 > n1) {
+            k2end += 2;
+          } else if (y2 > n2) {
+            k2start += 2;
+          } else if constexpr (!front) {
+            const Index k1_offset = v_offset + delta - k2;
+            if (reached(v1.get(), k1_offset) && v1[k1_offset] >= n1 - x2) {
+              split_x = v1[k1_offset];
+              split_y = v_offset + split_x - k1_offset;
               return;
             }
           }
         }
       }
-      for (Index k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-        const Index k2_offset = v_offset + k2;
-        Index x2 = (k2 == -d || (k2 != d && v2[k2_offset - 1] < v2[k2_offset + 1]))
-                       ? v2[k2_offset + 1]
-                       : v2[k2_offset - 1] + 1;
-        Index y2 = x2 - k2;
-        while (x2 < n1 && y2 < n2 && at(a, n1 - x2 - 1) == at(b, n2 - y2 - 1)) {
-          ++x2;
-          ++y2;
-        }
-        v2[k2_offset] = x2;
-        if (x2 > n1) {
-          k2end += 2;
-        } else if (y2 > n2) {
-          k2start += 2;
-        } else if (!front) {
-          const Index k1_offset = v_offset + delta - k2;
-          if (k1_offset >= 0 && k1_offset < v_length && v1[k1_offset] != -1) {
-            const Index x1 = v1[k1_offset];
-            const Index y1 = v_offset + x1 - k1_offset;
-            if (x1 >= n1 - x2) {
-              split(a, b, x1, y1, out);
-              return;
-            }
-          }
-        }
-      }
+    };
+    if (delta % 2 != 0) {
+      search.template operator()<true>();
+    } else {
+      search.template operator()<false>();
+    }
+    if (split_x >= 0) {
+      split(a, b, split_x, split_y, out);
+      return;
     }
     // Out of time, or no common path: the whole of a replaced by the whole of b.
     push_text(out, diff_operation::remove, a);
