@@ -238,6 +238,38 @@ BENCHMARK(bm_scattered_diff_match_patch_node)
     ->Iterations(20)
     ->UseManualTime();
 
+// Shapes of text that a user can bring about, each with 30 changed words per 1,000 units:
+// 0 one line without breaks, 1 a line per word, 2 a vocabulary of two words, in one
+// paragraph. Budget (median): the first two within 12x from 100,000 to 1,000,000 units, so
+// that neither grows with the square of the length, and at most 400 ms at 1,000,000. Two
+// words repeated have no unique run of words to anchor on: at 100,000 units at most 200 ms,
+// at 1,000,000 the search runs into its one-second limit (one replacement of everything).
+void bm_worst_shape(benchmark::State& state) {
+  std::mt19937 rng(11);
+  const auto size = static_cast<std::size_t>(state.range(1));
+  const auto shape = state.range(0);
+  const std::vector<wstring> two = {u"la", u"le"};
+  wstring a;
+  while (a.size() < size) {
+    a += shape == 2 ? two[rng() % 2] : vocabulary()[rng() % vocabulary().size()];
+    a += shape == 1 ? u'\n' : u' ';
+  }
+  wstring b = a;
+  for (std::size_t e = 0; e < size / 1000 * 30; ++e) {
+    const std::size_t at = b.find_first_of(u" \n", rng() % b.size());
+    if (at == wstring::npos) continue;
+    const std::size_t end = std::min(b.find_first_of(u" \n", at + 1), b.size());
+    b.replace(at + 1, end - at - 1, shape == 2 ? two[rng() % 2] + u"s" : u"changed");
+  }
+  run(state, a, b);
+}
+BENCHMARK(bm_worst_shape)
+    ->ArgNames({"shape", "size"})
+    ->ArgsProduct({{0, 1, 2}, {100'000, 1'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // More distinct lines than 16-bit line codes could hold.
 void bm_many_distinct_lines(benchmark::State& state) {
   wstring a, b;
