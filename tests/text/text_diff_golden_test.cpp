@@ -73,9 +73,9 @@ wstring rewrite(std::mt19937& rng, const std::vector<wstring>& words, wstring te
 }
 
 const std::vector<wstring> vocabulary = {
-    u"the",  u"quick",      u"brown", u"fox",    u"jumps",  u"over",         u"lazy",
-    u"dog",  u"caf\u00e9",  u"and",   u"a",      u"letter", u"\U0001F600",   u"it",
-    u"\u4e2d", u"stra\u00dfe", u"x_y", u"42", u"na\u00efve", u"\u00a0\u3000"};
+    u"the",    u"quick",       u"brown", u"fox", u"jumps",      u"over",        u"lazy",
+    u"dog",    u"caf\u00e9",   u"and",   u"a",   u"letter",     u"\U0001F600",  u"it",
+    u"\u4e2d", u"stra\u00dfe", u"x_y",   u"42",  u"na\u00efve", u"\u00a0\u3000"};
 const std::vector<wstring> few_words = {u"la", u"le", u"lo"};
 
 std::uint64_t fnv(std::uint64_t h, std::uint64_t v) {
@@ -136,14 +136,18 @@ TEST(text_diff_golden_test, replacements_of_short_and_middling_texts_are_as_reco
       {"old empty", {u"", u"new words"}, "1:446360408760247981"},
       {"new empty", {u"old words", u""}, "1:12305197917942041804"},
       {"one letter", {u"the cat sat", u"the hat sat"}, "1:13700666198065376504"},
-      {"surrogates", {u"a \U0001F600 b \U0001F601c", u"a \U0001F601 b \U0001F600c"},
+      {"surrogates",
+       {u"a \U0001F600 b \U0001F601c", u"a \U0001F601 b \U0001F600c"},
        "2:16900815211599213000"},
       {"short prose", make(1, vocabulary, 300, 30, false, false), "6:9042349030267251352"},
       {"short lines", make(2, vocabulary, 600, 20, true, true), "10:8548874129413821233"},
       {"repeated words", make(3, few_words, 3'000, 10, false, false), "29:9252563218101566252"},
-      {"repeated words in lines", make(4, few_words, 3'000, 30, false, true), "73:17401016284773016355"},
-      {"middling sparse lines", make(5, vocabulary, 10'000, 2, true, true), "20:6729958462096133786"},
-      {"middling sparse paragraph", make(6, vocabulary, 10'000, 2, false, false), "20:11766924524139419378"},
+      {"repeated words in lines", make(4, few_words, 3'000, 30, false, true),
+       "73:17401016284773016355"},
+      {"middling sparse lines", make(5, vocabulary, 10'000, 2, true, true),
+       "20:6729958462096133786"},
+      {"middling sparse paragraph", make(6, vocabulary, 10'000, 2, false, false),
+       "20:11766924524139419378"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(fingerprint(text_diff::compute(r.t.a, r.t.b)), r.expected) << r.name;
@@ -160,11 +164,16 @@ TEST(text_diff_golden_test, differences_of_long_texts_are_as_recorded) {
     const char* expected;
   };
   const std::vector<row> rows = {
-      {"long sparse lines", make(7, vocabulary, 100'000, 4, false, true), "962:7878116728224310531"},
-      {"long sparse paragraph", make(8, vocabulary, 60'000, 4, false, false), "591:8787001700770250583"},
-      {"long dense names", make(9, vocabulary, 60'000, 30, true, false), "3461:1144218335617116070"},
-      {"long dense lines", make(10, vocabulary, 60'000, 30, false, true), "3438:10500292269223026447"},
-      {"long dense repeated words", make(11, few_words, 40'000, 30, false, false), "2530:2609779043486517346"},
+      {"long sparse lines", make(7, vocabulary, 100'000, 4, false, true),
+       "962:7878116728224310531"},
+      {"long sparse paragraph", make(8, vocabulary, 60'000, 4, false, false),
+       "591:8787001700770250583"},
+      {"long dense names", make(9, vocabulary, 60'000, 30, true, false),
+       "3461:1144218335617116070"},
+      {"long dense lines", make(10, vocabulary, 60'000, 30, false, true),
+       "3438:10500292269223026447"},
+      {"long dense repeated words", make(11, few_words, 40'000, 30, false, false),
+       "2530:2609779043486517346"},
   };
   diff::anchored_diff anchored;
   anchored.engine.timeout = std::chrono::duration<double>(1e6);

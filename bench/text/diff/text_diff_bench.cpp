@@ -175,7 +175,8 @@ BENCHMARK(bm_scattered_word_diff)->Apply(scattered_settings);
 // empty when node or the package cannot be found (see README).
 std::vector<double> diff_match_patch_on_node(const wstring& a, const wstring& b, int runs) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("penlark_diff_bench_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("penlark_diff_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const auto write = [&](const fs::path& path, const wstring& text) {
     std::ofstream(path, std::ios::binary)

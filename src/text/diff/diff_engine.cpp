@@ -66,8 +66,8 @@ std::size_t run_backward(const Char* p_end, const Char* q_end, std::size_t n) {
       if (x != 0) return i + static_cast<std::size_t>(std::countl_zero(x)) / (8 * sizeof(Char));
     }
   }
-  while (i < n && p_end[-1 - static_cast<std::ptrdiff_t>(i)] ==
-                      q_end[-1 - static_cast<std::ptrdiff_t>(i)])
+  while (i < n &&
+         p_end[-1 - static_cast<std::ptrdiff_t>(i)] == q_end[-1 - static_cast<std::ptrdiff_t>(i)])
     ++i;
   return i;
 }
