@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/char_class.h"
@@ -39,9 +39,10 @@ std::uint64_t load_word(const Char* p) {
   return w;
 }
 
-// How many units p and q share from their start, at most n.
+// How many units p and q share from their start, at most n. Inlined, as the search's loops
+// keep their state in registers only where they call nothing.
 template <class Char>
-std::size_t run_forward(const Char* p, const Char* q, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t run_forward(const Char* p, const Char* q, std::size_t n) {
   std::size_t i = 0;
   if constexpr (by_words<Char>) {
     constexpr std::size_t per = sizeof(std::uint64_t) / sizeof(Char);
@@ -57,7 +58,8 @@ std::size_t run_forward(const Char* p, const Char* q, std::size_t n) {
 
 // How many units the texts that end just before p_end and q_end share at their end, at most n.
 template <class Char>
-std::size_t run_backward(const Char* p_end, const Char* q_end, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t run_backward(const Char* p_end, const Char* q_end,
+                                                       std::size_t n) {
   std::size_t i = 0;
   if constexpr (by_words<Char>) {
     constexpr std::size_t per = sizeof(std::uint64_t) / sizeof(Char);
@@ -540,20 +542,34 @@ struct basic_half_match {
   view_t<Char> old_prefix, old_suffix, new_prefix, new_suffix, common;
 };
 
+// Where the next line feed at or after `from` is, or the text's size: four units at a time.
+std::size_t next_feed(std::u16string_view text, std::size_t from) {
+  std::size_t i = from;
+  if constexpr (by_words<char16_t>) {
+    constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+    for (; i + 4 <= text.size(); i += 4) {
+      const std::uint64_t w = load_word(text.data() + i) ^ (lanes * u'\n');
+      // The lowest lane flagged is the first one that holds a line feed.
+      const std::uint64_t zero = (w - lanes) & ~w & (lanes << 15);
+      if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
+    }
+  }
+  while (i < text.size() && text[i] != u'\n')
+    ++i;
+  return i;
+}
+
 // Codes each distinct line (with its line feed) as one 32-bit token, so that any number of
-// distinct lines fits.
+// distinct lines fits; codes are handed out in the order the lines first occur.
 class line_coder {
  public:
   std::u32string code(std::u16string_view text) {
     std::u32string out;
     std::size_t start = 0;
     while (start < text.size()) {
-      const std::size_t feed = text.find(u'\n', start);
-      const std::size_t end = feed == std::u16string_view::npos ? text.size() : feed + 1;
-      const std::u16string_view line = text.substr(start, end - start);
-      const auto [it, added] = index_.try_emplace(line, static_cast<char32_t>(lines_.size()));
-      if (added) lines_.push_back(line);
-      out.push_back(it->second);
+      const std::size_t feed = next_feed(text, start);
+      const std::size_t end = feed == text.size() ? feed : feed + 1;
+      out.push_back(code_of(text.substr(start, end - start)));
       start = end;
     }
     return out;
@@ -571,9 +587,137 @@ class line_coder {
   }
 
  private:
+  struct slot {
+    std::uint64_t hash = 0;
+    char32_t code = 0;
+    bool used = false;
+  };
+
+  static std::uint64_t hash_of(std::u16string_view line) {
+    std::uint64_t h = line.size();
+    std::size_t i = 0;
+    for (; i + 4 <= line.size(); i += 4)
+      h = (h ^ load_word(line.data() + i)) * 0x9e3779b97f4a7c15ULL;
+    for (; i < line.size(); ++i)
+      h = (h ^ line[i]) * 0x9e3779b97f4a7c15ULL;
+    return h ^ (h >> 29);
+  }
+
+  // An open-addressing table kept at most half full.
+  char32_t code_of(std::u16string_view line) {
+    if (2 * (lines_.size() + 1) > table_.size()) grow();
+    const std::uint64_t h = hash_of(line);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      slot& s = table_[i];
+      if (!s.used) {
+        s = {h, static_cast<char32_t>(lines_.size()), true};
+        lines_.push_back(line);
+        return s.code;
+      }
+      if (s.hash == h && lines_[s.code] == line) return s.code;
+    }
+  }
+
+  void grow() {
+    std::vector<slot> old =
+        std::exchange(table_, std::vector<slot>(std::max<std::size_t>(64, 2 * table_.size())));
+    const std::size_t mask = table_.size() - 1;
+    for (const slot& s : old) {
+      if (!s.used) continue;
+      std::size_t i = static_cast<std::size_t>(s.hash) & mask;
+      while (table_[i].used)
+        i = (i + 1) & mask;
+      table_[i] = s;
+    }
+  }
+
   std::vector<std::u16string_view> lines_;
-  std::unordered_map<std::u16string_view, char32_t> index_;
+  std::vector<slot> table_;
 };
+
+// The edit graph of two texts, for the middle-snake search.
+template <class Char>
+struct snake_grid {
+  explicit snake_grid(view_t<Char> a, view_t<Char> b)
+      : pa(a.data()),
+        pb(b.data()),
+        n1(static_cast<std::ptrdiff_t>(a.size())),
+        n2(static_cast<std::ptrdiff_t>(b.size())),
+        delta(n1 - n2) {}
+  const Char* pa;
+  const Char* pb;
+  std::ptrdiff_t n1;
+  std::ptrdiff_t n2;
+  std::ptrdiff_t delta;
+};
+
+// One direction of the search: the furthest reach on each diagonal (indexed by diagonal, -1
+// where not reached), and the diagonals at either end that have run off the graph.
+template <class Index>
+struct search_direction {
+  Index* reach;
+  std::ptrdiff_t k_start = 0;
+  std::ptrdiff_t k_end = 0;
+};
+
+constexpr std::ptrdiff_t no_meeting = std::numeric_limits<std::ptrdiff_t>::min();
+
+// Step d of one direction (backward walks the texts from their ends): extends every diagonal
+// and, with `meets`, returns the first one whose path overlaps the other direction's, else
+// no_meeting. At step d only the diagonals -(d + 1) to d + 1 can have been reached, and the
+// caller marks that window "not reached" as the search widens rather than all at once, so that
+// a short difference of long texts costs no more than its own length. A step of its own, with
+// full-width arithmetic, keeps its state in registers.
+template <bool backward, bool meets, class Char, class Index>
+[[gnu::noinline]] std::ptrdiff_t search_step(const snake_grid<Char>& g, std::ptrdiff_t d,
+                                             search_direction<Index>& mine,
+                                             const search_direction<Index>& theirs) {
+  using I = std::ptrdiff_t;
+  const I n1 = g.n1;
+  const I n2 = g.n2;
+  Index* const reach = mine.reach;
+  const Index* const other = theirs.reach;
+  // The units at (x, y) in this direction's walk.
+  const Char* const pa = backward ? g.pa + n1 - 1 : g.pa;
+  const Char* const pb = backward ? g.pb + n2 - 1 : g.pb;
+  const auto at = [](const Char* p, I i) { return backward ? p[-i] : p[i]; };
+  I k_start = mine.k_start;
+  I k_end = mine.k_end;
+  I met = no_meeting;
+  for (I k = -d + k_start; k <= d - k_end; k += 2) {
+    // The further of the neighbours' reach (the lower one's plus the step right), the upper
+    // one's alone on the lowest diagonal.
+    I x = k == -d ? reach[k + 1] : std::max<I>(reach[k - 1] + 1, reach[k + 1]);
+    I y = x - k;
+    if (x < n1 && y < n2 && at(pa, x) == at(pb, y)) {
+      const auto room = static_cast<std::size_t>(std::min<I>(n1 - x, n2 - y));
+      const auto run = static_cast<I>(backward ? run_backward(pa + 1 - x, pb + 1 - y, room)
+                                               : run_forward(pa + x, pb + y, room));
+      x += run;
+      y += run;
+    }
+    reach[k] = static_cast<Index>(x);
+    if (x > n1) {
+      k_end += 2;  // ran off the right of the graph
+    } else if (y > n2) {
+      k_start += 2;  // ran off the bottom
+    } else if constexpr (meets) {
+      // The other direction's diagonal; "not reached" (-1) never meets a path that stays
+      // inside the graph. Forward meets at the end of its own path, backward at the start of
+      // the forward one.
+      const I theirs_k = g.delta - k;
+      if (static_cast<std::size_t>(theirs_k + d + 1) <= static_cast<std::size_t>(2 * d + 2) &&
+          x + other[theirs_k] >= n1) {
+        met = k;
+        break;
+      }
+    }
+  }
+  mine.k_start = k_start;
+  mine.k_end = k_end;
+  return met;
+}
 
 template <class Char>
 class engine {
@@ -758,109 +902,48 @@ class engine {
   // paths meet, then solves both halves on their own.
   template <class Index>
   void bisect_with(view a, view b, list& out) {
-    const Index n1 = static_cast<Index>(a.size());
-    const Index n2 = static_cast<Index>(b.size());
-    const Index max_d = (n1 + n2 + 1) / 2;
-    const Index v_offset = max_d;
-    const Index v_length = 2 * max_d + 2;
-    // Only the diagonals within [lo, hi] have been reached; the window is marked "not reached"
-    // (-1) as the search widens rather than all at once, so that a short difference of long
-    // texts costs no more than its own length.
-    const auto v1 = std::make_unique_for_overwrite<Index[]>(static_cast<std::size_t>(v_length));
-    const auto v2 = std::make_unique_for_overwrite<Index[]>(static_cast<std::size_t>(v_length));
-    Index lo = v_offset - 1;
-    Index hi = v_offset + 1;
-    v1[lo] = v1[v_offset] = v2[lo] = v2[v_offset] = -1;
-    v1[hi] = v2[hi] = 0;
-    const Index delta = n1 - n2;
-    Index k1start = 0, k1end = 0, k2start = 0, k2end = 0;
-    const Char* const pa = a.data();
-    const Char* const pb = b.data();
-    const Char* const ea = pa + a.size();
-    const Char* const eb = pb + b.size();
-    const auto i = [](Index x) { return static_cast<std::size_t>(x); };
-    const auto reached = [&](const Index* v, Index at) {
-      return at >= lo && at <= hi && v[at] != -1;
-    };
-    // The reach on a diagonal: the further of its neighbours' (the lower one's plus the step
-    // right), the upper one's alone on the lowest diagonal.
-    const auto start_on = [](const Index* v, Index offset, bool lowest) {
-      return lowest ? v[offset + 1] : std::max<Index>(v[offset - 1] + 1, v[offset + 1]);
-    };
-    Index split_x = -1;
-    Index split_y = -1;
-    // With an odd difference of lengths the forward path meets the backward one; the search is
-    // written once for either case so that the test stays out of its loops.
-    const auto search = [&]<bool front>() {
-      for (Index d = 0; d < max_d; ++d) {
-        if (expired()) return;
-        if (d > 0) {
-          --lo;
-          ++hi;
-          v1[lo] = v2[lo] = v1[hi] = v2[hi] = -1;
-        }
-        for (Index k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-          const Index k1_offset = v_offset + k1;
-          Index x1 = start_on(v1.get(), k1_offset, k1 == -d);
-          Index y1 = x1 - k1;
-          if (x1 < n1 && y1 < n2 && pa[x1] == pb[y1]) {
-            const auto run = static_cast<Index>(
-                run_forward(pa + x1, pb + y1, i(std::min<Index>(n1 - x1, n2 - y1))));
-            x1 += run;
-            y1 += run;
-          }
-          v1[k1_offset] = x1;
-          if (x1 > n1) {
-            k1end += 2;  // ran off the right of the graph
-          } else if (y1 > n2) {
-            k1start += 2;  // ran off the bottom
-          } else if constexpr (front) {
-            const Index k2_offset = v_offset + delta - k1;
-            if (reached(v2.get(), k2_offset) && x1 >= n1 - v2[k2_offset]) {
-              split_x = x1;
-              split_y = y1;
-              return;
-            }
-          }
-        }
-        for (Index k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-          const Index k2_offset = v_offset + k2;
-          Index x2 = start_on(v2.get(), k2_offset, k2 == -d);
-          Index y2 = x2 - k2;
-          if (x2 < n1 && y2 < n2 && ea[-1 - x2] == eb[-1 - y2]) {
-            const auto run = static_cast<Index>(
-                run_backward(ea - x2, eb - y2, i(std::min<Index>(n1 - x2, n2 - y2))));
-            x2 += run;
-            y2 += run;
-          }
-          v2[k2_offset] = x2;
-          if (x2 > n1) {
-            k2end += 2;
-          } else if (y2 > n2) {
-            k2start += 2;
-          } else if constexpr (!front) {
-            const Index k1_offset = v_offset + delta - k2;
-            if (reached(v1.get(), k1_offset) && v1[k1_offset] >= n1 - x2) {
-              split_x = v1[k1_offset];
-              split_y = v_offset + split_x - k1_offset;
-              return;
-            }
-          }
-        }
-      }
-    };
-    if (delta % 2 != 0) {
-      search.template operator()<true>();
-    } else {
-      search.template operator()<false>();
-    }
-    if (split_x >= 0) {
-      split(a, b, split_x, split_y, out);
+    const auto length = static_cast<std::size_t>(2 * ((a.size() + b.size() + 1) / 2) + 2);
+    // Filled only as far as the search reaches (see middle_snake).
+    const auto v1 = std::make_unique_for_overwrite<Index[]>(length);
+    const auto v2 = std::make_unique_for_overwrite<Index[]>(length);
+    // With an odd difference of lengths the forward path meets the backward one.
+    const auto [x, y] = (a.size() - b.size()) % 2 != 0
+                            ? middle_snake<Index, true>(a, b, v1.get(), v2.get())
+                            : middle_snake<Index, false>(a, b, v1.get(), v2.get());
+    if (x >= 0) {
+      split(a, b, x, y, out);
       return;
     }
     // Out of time, or no common path: the whole of a replaced by the whole of b.
     push_text(out, diff_operation::remove, a);
     push_text(out, diff_operation::insert, b);
+  }
+
+  // Where the forward and the backward paths meet, or {-1, -1}: Myers' search, one step of
+  // each direction at a time (see search_step).
+  template <class Index, bool front>
+  std::pair<Index, Index> middle_snake(view a, view b, Index* v1, Index* v2) const {
+    const snake_grid<Char> grid(a, b);
+    const std::ptrdiff_t max_d = (grid.n1 + grid.n2 + 1) / 2;
+    search_direction<Index> forward{v1 + max_d};
+    search_direction<Index> backward{v2 + max_d};
+    forward.reach[-1] = forward.reach[0] = backward.reach[-1] = backward.reach[0] = -1;
+    forward.reach[1] = backward.reach[1] = 0;
+    for (std::ptrdiff_t d = 0; d < max_d; ++d) {
+      if (expired()) break;
+      if (d > 0) {
+        forward.reach[-d - 1] = forward.reach[d + 1] = -1;
+        backward.reach[-d - 1] = backward.reach[d + 1] = -1;
+      }
+      if (const auto k = search_step<false, front>(grid, d, forward, backward); k != no_meeting) {
+        return {forward.reach[k], static_cast<Index>(forward.reach[k] - k)};
+      }
+      if (const auto k = search_step<true, !front>(grid, d, backward, forward); k != no_meeting) {
+        const std::ptrdiff_t k1 = grid.delta - k;
+        return {forward.reach[k1], static_cast<Index>(forward.reach[k1] - k1)};
+      }
+    }
+    return {-1, -1};
   }
 
   template <class Index>
