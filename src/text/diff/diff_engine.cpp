@@ -109,10 +109,13 @@ class occurrence_finder {
  public:
   occurrence_finder(view_t<Char> pattern, view_t<Char> text)
       : pattern_(pattern), text_(text), budget_(2 * text.size() + pattern.size()) {
+    // Shifts are capped at what a byte holds: a shorter shift than the rule allows skips less
+    // but never misses an occurrence, and the table stays small to fill.
     const std::size_t m = pattern.size();
-    std::fill(std::begin(skip_), std::end(skip_), m);
-    for (std::size_t i = 0; i + 1 < m; ++i)
-      skip_[low_byte(pattern[i])] = m - 1 - i;
+    std::fill(std::begin(skip_), std::end(skip_),
+              static_cast<std::uint8_t>(std::min<std::size_t>(m, 255)));
+    for (std::size_t i = m > 256 ? m - 256 : 0; i + 1 < m; ++i)
+      skip_[low_byte(pattern[i])] = static_cast<std::uint8_t>(m - 1 - i);
   }
 
   std::size_t next() {
@@ -151,7 +154,7 @@ class occurrence_finder {
 
   view_t<Char> pattern_;
   view_t<Char> text_;
-  std::size_t skip_[256];
+  std::uint8_t skip_[256];
   std::size_t budget_;
   std::size_t work_ = 0;
   bool by_failure_ = false;
@@ -298,6 +301,8 @@ bool shift_single_edits(list_t<Char>& diffs) {
 
 template <class Char>
 void cleanup_merge(list_t<Char>& diffs) {
+  // Most searches end in a single stretch, which there is nothing to merge with.
+  if (diffs.empty() || (diffs.size() == 1 && !diffs.front().text.empty())) return;
   for (;;) {
     diffs = merge_runs(diffs);
     if (!shift_single_edits(diffs)) return;
@@ -615,7 +620,10 @@ class line_coder {
         lines_.push_back(line);
         return s.code;
       }
-      if (s.hash == h && lines_[s.code] == line) return s.code;
+      if (s.hash == h && lines_[s.code].size() == line.size() &&
+          common_prefix<char16_t>(lines_[s.code], line) == line.size()) {
+        return s.code;
+      }
     }
   }
 
