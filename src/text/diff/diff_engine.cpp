@@ -256,10 +256,60 @@ list_t<Char> merge_runs(list_t<Char>& diffs) {
   return out;
 }
 
+// Whether merge_runs would give the list back as it is: no empty stretch, no two equalities
+// side by side, every run of edits one removal, one insertion or a removal and then an
+// insertion that differ in their first and in their last unit. Most lists that a search
+// hands back are, and then nothing needs rebuilding.
+template <class Char>
+bool already_merged(const list_t<Char>& diffs) {
+  for (std::size_t i = 0; i < diffs.size(); ++i) {
+    const auto& d = diffs[i];
+    if (d.text.empty()) return false;
+    if (i == 0) continue;
+    const auto before = diffs[i - 1].operation;
+    switch (d.operation) {
+      case diff_operation::equal:
+        if (before == diff_operation::equal) return false;
+        break;
+      case diff_operation::remove:
+        if (before != diff_operation::equal) return false;
+        break;
+      case diff_operation::insert:
+        if (before == diff_operation::insert) return false;
+        if (before == diff_operation::remove) {
+          const auto& removed = diffs[i - 1].text;
+          if (removed.front() == d.text.front() || removed.back() == d.text.back()) return false;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+// Whether shift_single_edits would slide anything: until the first slide its output is its
+// input, so the input alone tells.
+template <class Char>
+bool slides_somewhere(const list_t<Char>& diffs) {
+  for (std::size_t i = 1; i + 1 < diffs.size(); ++i) {
+    if (diffs[i].operation == diff_operation::equal ||
+        diffs[i - 1].operation != diff_operation::equal ||
+        diffs[i + 1].operation != diff_operation::equal) {
+      continue;
+    }
+    const view_t<Char> prev = diffs[i - 1].text;
+    const view_t<Char> edit = diffs[i].text;
+    const view_t<Char> next = diffs[i + 1].text;
+    if (!prev.empty() && edit.ends_with(prev)) return true;
+    if (!next.empty() && edit.starts_with(next)) return true;
+  }
+  return false;
+}
+
 // One pass that slides single edits between two equalities over the equality on one side
 // when that removes the equality: A<ins>BA</ins>C becomes <ins>AB</ins>AC.
 template <class Char>
 bool shift_single_edits(list_t<Char>& diffs) {
+  if (!slides_somewhere(diffs)) return false;
   bool changes = false;
   list_t<Char> out;
   out.reserve(diffs.size());
@@ -304,7 +354,7 @@ void cleanup_merge(list_t<Char>& diffs) {
   // Most searches end in a single stretch, which there is nothing to merge with.
   if (diffs.empty() || (diffs.size() == 1 && !diffs.front().text.empty())) return;
   for (;;) {
-    diffs = merge_runs(diffs);
+    if (!already_merged(diffs)) diffs = merge_runs(diffs);
     if (!shift_single_edits(diffs)) return;
   }
 }
