@@ -742,11 +742,16 @@ template <bool backward, bool meets, class Char, class Index>
   const auto at = [](const Char* p, I i) { return backward ? p[-i] : p[i]; };
   I k_start = mine.k_start;
   I k_end = mine.k_end;
+  // The other direction's diagonal to k is delta - k, within its window of -(d + 1) to d + 1.
+  const Index* const mirror = other + g.delta;
+  const I top = g.delta + d + 1;
+  const auto window = static_cast<std::size_t>(2 * d + 2);
   I met = no_meeting;
   for (I k = -d + k_start; k <= d - k_end; k += 2) {
-    // The further of the neighbours' reach (the lower one's plus the step right), the upper
-    // one's alone on the lowest diagonal.
-    I x = k == -d ? reach[k + 1] : std::max<I>(reach[k - 1] + 1, reach[k + 1]);
+    // The further of the neighbours' reach (the lower one's plus the step right). Beyond the
+    // lowest and the highest diagonal the reach is "not reached" (-1), which leaves the other
+    // neighbour's: on the lowest diagonal that one has always been reached.
+    I x = std::max<I>(reach[k - 1] + 1, reach[k + 1]);
     I y = x - k;
     if (x < n1 && y < n2 && at(pa, x) == at(pb, y)) {
       const auto room = static_cast<std::size_t>(std::min<I>(n1 - x, n2 - y));
@@ -764,9 +769,7 @@ template <bool backward, bool meets, class Char, class Index>
       // The other direction's diagonal; "not reached" (-1) never meets a path that stays
       // inside the graph. Forward meets at the end of its own path, backward at the start of
       // the forward one.
-      const I theirs_k = g.delta - k;
-      if (static_cast<std::size_t>(theirs_k + d + 1) <= static_cast<std::size_t>(2 * d + 2) &&
-          x + other[theirs_k] >= n1) {
+      if (static_cast<std::size_t>(top - k) <= window && x + mirror[-k] >= n1) {
         met = k;
         break;
       }
