@@ -743,8 +743,8 @@ template <bool backward, bool meets, class Char, class Index>
   I k_start = mine.k_start;
   I k_end = mine.k_end;
   // The other direction's diagonal to k is delta - k, within its window of -(d + 1) to d + 1.
-  const Index* const mirror = other + g.delta;
-  const I top = g.delta + d + 1;
+  const I delta = g.delta;
+  const I top = delta + d + 1;
   const auto window = static_cast<std::size_t>(2 * d + 2);
   I met = no_meeting;
   for (I k = -d + k_start; k <= d - k_end; k += 2) {
@@ -769,7 +769,7 @@ template <bool backward, bool meets, class Char, class Index>
       // The other direction's diagonal; "not reached" (-1) never meets a path that stays
       // inside the graph. Forward meets at the end of its own path, backward at the start of
       // the forward one.
-      if (static_cast<std::size_t>(top - k) <= window && x + mirror[-k] >= n1) {
+      if (static_cast<std::size_t>(top - k) <= window && x + other[delta - k] >= n1) {
         met = k;
         break;
       }
