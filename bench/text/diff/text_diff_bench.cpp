@@ -163,7 +163,15 @@ BENCHMARK(bm_scattered_anchored)->Apply(scattered_settings);
 
 // The word diff on the same texts, against the published diff-match-patch on Node (its diff
 // and semantic clean-up, default settings) timed in the same run on the same texts: the word
-// diff within 0.15x of Node's time (compare the "min" rows).
+// diff within 0.15x of Node's time (compare the "min" rows; Node's own times wander by a
+// fifth from run to run, so repeat the run before trusting a ratio).
+//
+// Measured (Release, 15 cores shared, load average 9 to 15), min rows, two runs: in lines
+// 2.56-2.57 ms against Node's 17.5-19.6 ms (0.13x-0.15x), in one paragraph 13.3-13.4 ms
+// against 108-113 ms (0.12x). Before the engine compared runs a word at a time, marked only
+// the diagonals it reached, stepped each direction on its own, skipped through texts for a
+// stretch and left merged lists as they were: 5.0-5.1 ms against 19.4-21.3 ms (0.23x-0.26x)
+// and 35.6-36.2 ms against 108-110 ms (0.33x).
 void bm_scattered_word_diff(benchmark::State& state) {
   std::mt19937 rng(7);
   const wstring a = prose(100'000, state.range(0) != 0, rng);
