@@ -655,7 +655,10 @@ class line_coder {
       h = (h ^ load_word(line.data() + i)) * 0x9e3779b97f4a7c15ULL;
     for (; i < line.size(); ++i)
       h = (h ^ line[i]) * 0x9e3779b97f4a7c15ULL;
-    return h ^ (h >> 29);
+    // Every bit of the line reaches the low bits that pick the slot.
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ULL;
+    return h ^ (h >> 32);
   }
 
   // An open-addressing table kept at most half full.
