@@ -5,15 +5,24 @@
 // clean-up after it: the unrelated and the periodic texts below stay near one second.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "text/diff/anchored_diff.h"
 #include "text/diff/diff_engine.h"
 #include "text/text_diff.h"
+
+extern char** environ;
 
 namespace {
 
@@ -151,6 +160,124 @@ void scattered_settings(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(bm_scattered_engine_alone)->Apply(scattered_settings);
 BENCHMARK(bm_scattered_anchored)->Apply(scattered_settings);
+
+// The word diff on the same texts, against the published diff-match-patch on Node (its diff
+// and semantic clean-up, default settings) timed in the same run on the same texts: the word
+// diff within 0.15x of Node's time (compare the "min" rows; Node's own times wander by a
+// fifth from run to run, so repeat the run before trusting a ratio).
+//
+// Measured (Release, 15 cores shared, load average 9 to 15), min rows, two runs: in lines
+// 2.56-2.57 ms against Node's 17.5-19.6 ms (0.13x-0.15x), in one paragraph 13.3-13.4 ms
+// against 108-113 ms (0.12x). Before the engine compared runs a word at a time, marked only
+// the diagonals it reached, stepped each direction on its own, skipped through texts for a
+// stretch and left merged lists as they were: 5.0-5.1 ms against 19.4-21.3 ms (0.23x-0.26x)
+// and 35.6-36.2 ms against 108-110 ms (0.33x).
+void bm_scattered_word_diff(benchmark::State& state) {
+  std::mt19937 rng(7);
+  const wstring a = prose(100'000, state.range(0) != 0, rng);
+  run(state, a, rewrite(a, 400, rng));
+}
+BENCHMARK(bm_scattered_word_diff)->Apply(scattered_settings);
+
+// Runs the Node script on the two texts and returns the milliseconds of each of its runs;
+// empty when node or the package cannot be found (see README).
+std::vector<double> diff_match_patch_on_node(const wstring& a, const wstring& b, int runs) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("penlark_diff_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto write = [&](const fs::path& path, const wstring& text) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()),
+               static_cast<std::streamsize>(text.size() * sizeof(char16_t)));
+  };
+  write(dir / "old.txt", a);
+  write(dir / "new.txt", b);
+  std::vector<std::string> args = {"node",
+                                   PENLARK_DMP_SCRIPT,
+                                   (dir / "old.txt").string(),
+                                   (dir / "new.txt").string(),
+                                   std::to_string(runs),
+                                   PENLARK_DMP_MODULES};
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; started && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 1;
+  if (started) waitpid(pid, &status, 0);
+  fs::remove_all(dir);
+  std::vector<double> times;
+  std::istringstream lines(seen);
+  for (double ms; lines >> ms;)
+    times.push_back(ms);
+  if (status != 0 || static_cast<int>(times.size()) != runs) times.clear();
+  return times;
+}
+
+void bm_scattered_diff_match_patch_node(benchmark::State& state) {
+  std::mt19937 rng(7);
+  const wstring a = prose(100'000, state.range(0) != 0, rng);
+  const wstring b = rewrite(a, 400, rng);
+  const auto times = diff_match_patch_on_node(a, b, static_cast<int>(state.max_iterations));
+  if (times.empty()) {
+    state.SkipWithError("node or its diff-match-patch package is missing (see README)");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state)
+    state.SetIterationTime(times[i++] / 1000.0);
+}
+BENCHMARK(bm_scattered_diff_match_patch_node)
+    ->Apply(scattered_settings)
+    ->Iterations(20)
+    ->UseManualTime();
+
+// Shapes of text that a user can bring about, each with 30 changed words per 1,000 units:
+// 0 one line without breaks, 1 a line per word, 2 a vocabulary of two words, in one
+// paragraph. Budget (median): the first two within 12x from 100,000 to 1,000,000 units, so
+// that neither grows with the square of the length, and at most 400 ms at 1,000,000. Two
+// words repeated have no unique run of words to anchor on: at 100,000 units at most 200 ms,
+// at 1,000,000 the search runs into its one-second limit (one replacement of everything).
+void bm_worst_shape(benchmark::State& state) {
+  std::mt19937 rng(11);
+  const auto size = static_cast<std::size_t>(state.range(1));
+  const auto shape = state.range(0);
+  const std::vector<wstring> two = {u"la", u"le"};
+  wstring a;
+  while (a.size() < size) {
+    a += shape == 2 ? two[rng() % 2] : vocabulary()[rng() % vocabulary().size()];
+    a += shape == 1 ? u'\n' : u' ';
+  }
+  wstring b = a;
+  for (std::size_t e = 0; e < size / 1000 * 30; ++e) {
+    const std::size_t at = b.find_first_of(u" \n", rng() % b.size());
+    if (at == wstring::npos) continue;
+    const std::size_t end = std::min(b.find_first_of(u" \n", at + 1), b.size());
+    b.replace(at + 1, end - at - 1, shape == 2 ? two[rng() % 2] + u"s" : u"changed");
+  }
+  run(state, a, b);
+}
+BENCHMARK(bm_worst_shape)
+    ->ArgNames({"shape", "size"})
+    ->ArgsProduct({{0, 1, 2}, {100'000, 1'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // More distinct lines than 16-bit line codes could hold.
 void bm_many_distinct_lines(benchmark::State& state) {

@@ -1,12 +1,15 @@
 #include "text/diff/diff_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/char_class.h"
@@ -24,20 +27,61 @@ using view_t = std::basic_string_view<Char>;
 template <class Char>
 using list_t = std::vector<basic_difference<Char>>;
 
+// Equal stretches are most of what similar texts are made of, so the runs below compare a
+// machine word of units at a time.
+template <class Char>
+constexpr bool by_words = std::endian::native == std::endian::little && sizeof(Char) <= 4;
+
+template <class Char>
+std::uint64_t load_word(const Char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// How many units p and q share from their start, at most n. Inlined, as the search's loops
+// keep their state in registers only where they call nothing.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t run_forward(const Char* p, const Char* q, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (by_words<Char>) {
+    constexpr std::size_t per = sizeof(std::uint64_t) / sizeof(Char);
+    for (; i + per <= n; i += per) {
+      const std::uint64_t x = load_word(p + i) ^ load_word(q + i);
+      if (x != 0) return i + static_cast<std::size_t>(std::countr_zero(x)) / (8 * sizeof(Char));
+    }
+  }
+  while (i < n && p[i] == q[i])
+    ++i;
+  return i;
+}
+
+// How many units the texts that end just before p_end and q_end share at their end, at most n.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t run_backward(const Char* p_end, const Char* q_end,
+                                                       std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (by_words<Char>) {
+    constexpr std::size_t per = sizeof(std::uint64_t) / sizeof(Char);
+    for (; i + per <= n; i += per) {
+      const std::uint64_t x = load_word(p_end - i - per) ^ load_word(q_end - i - per);
+      if (x != 0) return i + static_cast<std::size_t>(std::countl_zero(x)) / (8 * sizeof(Char));
+    }
+  }
+  while (i < n &&
+         p_end[-1 - static_cast<std::ptrdiff_t>(i)] == q_end[-1 - static_cast<std::ptrdiff_t>(i)])
+    ++i;
+  return i;
+}
+
 template <class Char>
 std::size_t common_prefix(view_t<Char> a, view_t<Char> b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first -
-                                  a.begin());
+  return run_forward(a.data(), b.data(), std::min(a.size(), b.size()));
 }
 
 template <class Char>
 std::size_t common_suffix(view_t<Char> a, view_t<Char> b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t k = 0;
-  while (k < n && a[a.size() - 1 - k] == b[b.size() - 1 - k])
-    ++k;
-  return k;
+  return run_backward(a.data() + a.size(), b.data() + b.size(), std::min(a.size(), b.size()));
 }
 
 // Knuth-Morris-Pratt failure function: for each prefix of p, the length of its longest proper
@@ -56,13 +100,42 @@ std::vector<std::size_t> failure_function(view_t<Char> p) {
 }
 
 // Successive occurrences of a non-empty pattern in a text, first to last, in linear time.
+// Windows are skipped by the unit under the window's end (Horspool's rule, the unit told
+// apart by its low byte), which on ordinary text reads only a fraction of it; once the
+// comparisons exceed twice the text's length, as repetitive texts can make them, the search
+// goes on with Knuth-Morris-Pratt from where it stands.
 template <class Char>
 class occurrence_finder {
  public:
   occurrence_finder(view_t<Char> pattern, view_t<Char> text)
-      : pattern_(pattern), text_(text), fail_(failure_function(pattern)) {}
+      : pattern_(pattern), text_(text), budget_(2 * text.size() + pattern.size()) {
+    // Shifts are capped at what a byte holds: a shorter shift than the rule allows skips less
+    // but never misses an occurrence, and the table stays small to fill.
+    const std::size_t m = pattern.size();
+    std::fill(std::begin(skip_), std::end(skip_),
+              static_cast<std::uint8_t>(std::min<std::size_t>(m, 255)));
+    for (std::size_t i = m > 256 ? m - 256 : 0; i + 1 < m; ++i)
+      skip_[low_byte(pattern[i])] = static_cast<std::uint8_t>(m - 1 - i);
+  }
 
   std::size_t next() {
+    const std::size_t m = pattern_.size();
+    while (!by_failure_ && pos_ + m <= text_.size()) {
+      if (work_ > budget_) {
+        by_failure_ = true;
+        fail_ = failure_function(pattern_);
+        break;
+      }
+      const Char last = text_[pos_ + m - 1];
+      const std::size_t at = pos_;
+      pos_ += skip_[low_byte(last)];
+      ++work_;
+      if (last != pattern_[m - 1]) continue;
+      const std::size_t same = run_forward(text_.data() + at, pattern_.data(), m - 1);
+      work_ += same;
+      if (same == m - 1) return at;
+    }
+    if (!by_failure_) return npos;
     while (pos_ < text_.size()) {
       const Char c = text_[pos_++];
       while (matched_ > 0 && c != pattern_[matched_])
@@ -77,10 +150,16 @@ class occurrence_finder {
   }
 
  private:
+  static std::size_t low_byte(Char c) { return static_cast<std::size_t>(c) & 0xff; }
+
   view_t<Char> pattern_;
   view_t<Char> text_;
+  std::uint8_t skip_[256];
+  std::size_t budget_;
+  std::size_t work_ = 0;
+  bool by_failure_ = false;
   std::vector<std::size_t> fail_;
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;  // the next window's start, and then the next unit to read
   std::size_t matched_ = 0;
 };
 
@@ -177,10 +256,60 @@ list_t<Char> merge_runs(list_t<Char>& diffs) {
   return out;
 }
 
+// Whether merge_runs would give the list back as it is: no empty stretch, no two equalities
+// side by side, every run of edits one removal, one insertion or a removal and then an
+// insertion that differ in their first and in their last unit. Most lists that a search
+// hands back are, and then nothing needs rebuilding.
+template <class Char>
+bool already_merged(const list_t<Char>& diffs) {
+  for (std::size_t i = 0; i < diffs.size(); ++i) {
+    const auto& d = diffs[i];
+    if (d.text.empty()) return false;
+    if (i == 0) continue;
+    const auto before = diffs[i - 1].operation;
+    switch (d.operation) {
+      case diff_operation::equal:
+        if (before == diff_operation::equal) return false;
+        break;
+      case diff_operation::remove:
+        if (before != diff_operation::equal) return false;
+        break;
+      case diff_operation::insert:
+        if (before == diff_operation::insert) return false;
+        if (before == diff_operation::remove) {
+          const auto& removed = diffs[i - 1].text;
+          if (removed.front() == d.text.front() || removed.back() == d.text.back()) return false;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+// Whether shift_single_edits would slide anything: until the first slide its output is its
+// input, so the input alone tells.
+template <class Char>
+bool slides_somewhere(const list_t<Char>& diffs) {
+  for (std::size_t i = 1; i + 1 < diffs.size(); ++i) {
+    if (diffs[i].operation == diff_operation::equal ||
+        diffs[i - 1].operation != diff_operation::equal ||
+        diffs[i + 1].operation != diff_operation::equal) {
+      continue;
+    }
+    const view_t<Char> prev = diffs[i - 1].text;
+    const view_t<Char> edit = diffs[i].text;
+    const view_t<Char> next = diffs[i + 1].text;
+    if (!prev.empty() && edit.ends_with(prev)) return true;
+    if (!next.empty() && edit.starts_with(next)) return true;
+  }
+  return false;
+}
+
 // One pass that slides single edits between two equalities over the equality on one side
 // when that removes the equality: A<ins>BA</ins>C becomes <ins>AB</ins>AC.
 template <class Char>
 bool shift_single_edits(list_t<Char>& diffs) {
+  if (!slides_somewhere(diffs)) return false;
   bool changes = false;
   list_t<Char> out;
   out.reserve(diffs.size());
@@ -222,8 +351,10 @@ bool shift_single_edits(list_t<Char>& diffs) {
 
 template <class Char>
 void cleanup_merge(list_t<Char>& diffs) {
+  // Most searches end in a single stretch, which there is nothing to merge with.
+  if (diffs.empty() || (diffs.size() == 1 && !diffs.front().text.empty())) return;
   for (;;) {
-    diffs = merge_runs(diffs);
+    if (!already_merged(diffs)) diffs = merge_runs(diffs);
     if (!shift_single_edits(diffs)) return;
   }
 }
@@ -466,20 +597,34 @@ struct basic_half_match {
   view_t<Char> old_prefix, old_suffix, new_prefix, new_suffix, common;
 };
 
+// Where the next line feed at or after `from` is, or the text's size: four units at a time.
+std::size_t next_feed(std::u16string_view text, std::size_t from) {
+  std::size_t i = from;
+  if constexpr (by_words<char16_t>) {
+    constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+    for (; i + 4 <= text.size(); i += 4) {
+      const std::uint64_t w = load_word(text.data() + i) ^ (lanes * u'\n');
+      // The lowest lane flagged is the first one that holds a line feed.
+      const std::uint64_t zero = (w - lanes) & ~w & (lanes << 15);
+      if (zero != 0) return i + static_cast<std::size_t>(std::countr_zero(zero)) / 16;
+    }
+  }
+  while (i < text.size() && text[i] != u'\n')
+    ++i;
+  return i;
+}
+
 // Codes each distinct line (with its line feed) as one 32-bit token, so that any number of
-// distinct lines fits.
+// distinct lines fits; codes are handed out in the order the lines first occur.
 class line_coder {
  public:
   std::u32string code(std::u16string_view text) {
     std::u32string out;
     std::size_t start = 0;
     while (start < text.size()) {
-      const std::size_t feed = text.find(u'\n', start);
-      const std::size_t end = feed == std::u16string_view::npos ? text.size() : feed + 1;
-      const std::u16string_view line = text.substr(start, end - start);
-      const auto [it, added] = index_.try_emplace(line, static_cast<char32_t>(lines_.size()));
-      if (added) lines_.push_back(line);
-      out.push_back(it->second);
+      const std::size_t feed = next_feed(text, start);
+      const std::size_t end = feed == text.size() ? feed : feed + 1;
+      out.push_back(code_of(text.substr(start, end - start)));
       start = end;
     }
     return out;
@@ -497,9 +642,146 @@ class line_coder {
   }
 
  private:
+  struct slot {
+    std::uint64_t hash = 0;
+    char32_t code = 0;
+    bool used = false;
+  };
+
+  static std::uint64_t hash_of(std::u16string_view line) {
+    std::uint64_t h = line.size();
+    std::size_t i = 0;
+    for (; i + 4 <= line.size(); i += 4)
+      h = (h ^ load_word(line.data() + i)) * 0x9e3779b97f4a7c15ULL;
+    for (; i < line.size(); ++i)
+      h = (h ^ line[i]) * 0x9e3779b97f4a7c15ULL;
+    // Every bit of the line reaches the low bits that pick the slot.
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ULL;
+    return h ^ (h >> 32);
+  }
+
+  // An open-addressing table kept at most half full.
+  char32_t code_of(std::u16string_view line) {
+    if (2 * (lines_.size() + 1) > table_.size()) grow();
+    const std::uint64_t h = hash_of(line);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      slot& s = table_[i];
+      if (!s.used) {
+        s = {h, static_cast<char32_t>(lines_.size()), true};
+        lines_.push_back(line);
+        return s.code;
+      }
+      if (s.hash == h && lines_[s.code].size() == line.size() &&
+          common_prefix<char16_t>(lines_[s.code], line) == line.size()) {
+        return s.code;
+      }
+    }
+  }
+
+  void grow() {
+    std::vector<slot> old =
+        std::exchange(table_, std::vector<slot>(std::max<std::size_t>(64, 2 * table_.size())));
+    const std::size_t mask = table_.size() - 1;
+    for (const slot& s : old) {
+      if (!s.used) continue;
+      std::size_t i = static_cast<std::size_t>(s.hash) & mask;
+      while (table_[i].used)
+        i = (i + 1) & mask;
+      table_[i] = s;
+    }
+  }
+
   std::vector<std::u16string_view> lines_;
-  std::unordered_map<std::u16string_view, char32_t> index_;
+  std::vector<slot> table_;
 };
+
+// The edit graph of two texts, for the middle-snake search.
+template <class Char>
+struct snake_grid {
+  explicit snake_grid(view_t<Char> a, view_t<Char> b)
+      : pa(a.data()),
+        pb(b.data()),
+        n1(static_cast<std::ptrdiff_t>(a.size())),
+        n2(static_cast<std::ptrdiff_t>(b.size())),
+        delta(n1 - n2) {}
+  const Char* pa;
+  const Char* pb;
+  std::ptrdiff_t n1;
+  std::ptrdiff_t n2;
+  std::ptrdiff_t delta;
+};
+
+// One direction of the search: the furthest reach on each diagonal (indexed by diagonal, -1
+// where not reached), and the diagonals at either end that have run off the graph.
+template <class Index>
+struct search_direction {
+  Index* reach;
+  std::ptrdiff_t k_start = 0;
+  std::ptrdiff_t k_end = 0;
+};
+
+constexpr std::ptrdiff_t no_meeting = std::numeric_limits<std::ptrdiff_t>::min();
+
+// Step d of one direction (backward walks the texts from their ends): extends every diagonal
+// and, with `meets`, returns the first one whose path overlaps the other direction's, else
+// no_meeting. At step d only the diagonals -(d + 1) to d + 1 can have been reached, and the
+// caller marks that window "not reached" as the search widens rather than all at once, so that
+// a short difference of long texts costs no more than its own length. A step of its own, with
+// full-width arithmetic, keeps its state in registers.
+template <bool backward, bool meets, class Char, class Index>
+[[gnu::noinline]] std::ptrdiff_t search_step(const snake_grid<Char>& g, std::ptrdiff_t d,
+                                             search_direction<Index>& mine,
+                                             const search_direction<Index>& theirs) {
+  using I = std::ptrdiff_t;
+  const I n1 = g.n1;
+  const I n2 = g.n2;
+  Index* const reach = mine.reach;
+  const Index* const other = theirs.reach;
+  // The units at (x, y) in this direction's walk.
+  const Char* const pa = backward ? g.pa + n1 - 1 : g.pa;
+  const Char* const pb = backward ? g.pb + n2 - 1 : g.pb;
+  const auto at = [](const Char* p, I i) { return backward ? p[-i] : p[i]; };
+  I k_start = mine.k_start;
+  I k_end = mine.k_end;
+  // The other direction's diagonal to k is delta - k, within its window of -(d + 1) to d + 1.
+  const I delta = g.delta;
+  const I top = delta + d + 1;
+  const auto window = static_cast<std::size_t>(2 * d + 2);
+  I met = no_meeting;
+  for (I k = -d + k_start; k <= d - k_end; k += 2) {
+    // The further of the neighbours' reach (the lower one's plus the step right). Beyond the
+    // lowest and the highest diagonal the reach is "not reached" (-1), which leaves the other
+    // neighbour's: on the lowest diagonal that one has always been reached.
+    I x = std::max<I>(reach[k - 1] + 1, reach[k + 1]);
+    I y = x - k;
+    if (x < n1 && y < n2 && at(pa, x) == at(pb, y)) {
+      const auto room = static_cast<std::size_t>(std::min<I>(n1 - x, n2 - y));
+      const auto run = static_cast<I>(backward ? run_backward(pa + 1 - x, pb + 1 - y, room)
+                                               : run_forward(pa + x, pb + y, room));
+      x += run;
+      y += run;
+    }
+    reach[k] = static_cast<Index>(x);
+    if (x > n1) {
+      k_end += 2;  // ran off the right of the graph
+    } else if (y > n2) {
+      k_start += 2;  // ran off the bottom
+    } else if constexpr (meets) {
+      // The other direction's diagonal; "not reached" (-1) never meets a path that stays
+      // inside the graph. Forward meets at the end of its own path, backward at the start of
+      // the forward one.
+      if (static_cast<std::size_t>(top - k) <= window && x + other[delta - k] >= n1) {
+        met = k;
+        break;
+      }
+    }
+  }
+  mine.k_start = k_start;
+  mine.k_end = k_end;
+  return met;
+}
 
 template <class Char>
 class engine {
@@ -684,78 +966,48 @@ class engine {
   // paths meet, then solves both halves on their own.
   template <class Index>
   void bisect_with(view a, view b, list& out) {
-    const Index n1 = static_cast<Index>(a.size());
-    const Index n2 = static_cast<Index>(b.size());
-    const Index max_d = (n1 + n2 + 1) / 2;
-    const Index v_offset = max_d;
-    const Index v_length = 2 * max_d + 2;
-    std::vector<Index> v1(static_cast<std::size_t>(v_length), -1);
-    std::vector<Index> v2(static_cast<std::size_t>(v_length), -1);
-    v1[v_offset + 1] = 0;
-    v2[v_offset + 1] = 0;
-    const Index delta = n1 - n2;
+    const auto length = static_cast<std::size_t>(2 * ((a.size() + b.size() + 1) / 2) + 2);
+    // Filled only as far as the search reaches (see middle_snake).
+    const auto v1 = std::make_unique_for_overwrite<Index[]>(length);
+    const auto v2 = std::make_unique_for_overwrite<Index[]>(length);
     // With an odd difference of lengths the forward path meets the backward one.
-    const bool front = delta % 2 != 0;
-    Index k1start = 0, k1end = 0, k2start = 0, k2end = 0;
-    auto at = [](view t, Index i) { return t[static_cast<std::size_t>(i)]; };
-    for (Index d = 0; d < max_d; ++d) {
-      if (expired()) break;
-      for (Index k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-        const Index k1_offset = v_offset + k1;
-        Index x1 = (k1 == -d || (k1 != d && v1[k1_offset - 1] < v1[k1_offset + 1]))
-                       ? v1[k1_offset + 1]
-                       : v1[k1_offset - 1] + 1;
-        Index y1 = x1 - k1;
-        while (x1 < n1 && y1 < n2 && at(a, x1) == at(b, y1)) {
-          ++x1;
-          ++y1;
-        }
-        v1[k1_offset] = x1;
-        if (x1 > n1) {
-          k1end += 2;  // ran off the right of the graph
-        } else if (y1 > n2) {
-          k1start += 2;  // ran off the bottom
-        } else if (front) {
-          const Index k2_offset = v_offset + delta - k1;
-          if (k2_offset >= 0 && k2_offset < v_length && v2[k2_offset] != -1) {
-            if (x1 >= n1 - v2[k2_offset]) {
-              split(a, b, x1, y1, out);
-              return;
-            }
-          }
-        }
-      }
-      for (Index k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-        const Index k2_offset = v_offset + k2;
-        Index x2 = (k2 == -d || (k2 != d && v2[k2_offset - 1] < v2[k2_offset + 1]))
-                       ? v2[k2_offset + 1]
-                       : v2[k2_offset - 1] + 1;
-        Index y2 = x2 - k2;
-        while (x2 < n1 && y2 < n2 && at(a, n1 - x2 - 1) == at(b, n2 - y2 - 1)) {
-          ++x2;
-          ++y2;
-        }
-        v2[k2_offset] = x2;
-        if (x2 > n1) {
-          k2end += 2;
-        } else if (y2 > n2) {
-          k2start += 2;
-        } else if (!front) {
-          const Index k1_offset = v_offset + delta - k2;
-          if (k1_offset >= 0 && k1_offset < v_length && v1[k1_offset] != -1) {
-            const Index x1 = v1[k1_offset];
-            const Index y1 = v_offset + x1 - k1_offset;
-            if (x1 >= n1 - x2) {
-              split(a, b, x1, y1, out);
-              return;
-            }
-          }
-        }
-      }
+    const auto [x, y] = (a.size() - b.size()) % 2 != 0
+                            ? middle_snake<Index, true>(a, b, v1.get(), v2.get())
+                            : middle_snake<Index, false>(a, b, v1.get(), v2.get());
+    if (x >= 0) {
+      split(a, b, x, y, out);
+      return;
     }
     // Out of time, or no common path: the whole of a replaced by the whole of b.
     push_text(out, diff_operation::remove, a);
     push_text(out, diff_operation::insert, b);
+  }
+
+  // Where the forward and the backward paths meet, or {-1, -1}: Myers' search, one step of
+  // each direction at a time (see search_step).
+  template <class Index, bool front>
+  std::pair<Index, Index> middle_snake(view a, view b, Index* v1, Index* v2) const {
+    const snake_grid<Char> grid(a, b);
+    const std::ptrdiff_t max_d = (grid.n1 + grid.n2 + 1) / 2;
+    search_direction<Index> forward{v1 + max_d};
+    search_direction<Index> backward{v2 + max_d};
+    forward.reach[-1] = forward.reach[0] = backward.reach[-1] = backward.reach[0] = -1;
+    forward.reach[1] = backward.reach[1] = 0;
+    for (std::ptrdiff_t d = 0; d < max_d; ++d) {
+      if (expired()) break;
+      if (d > 0) {
+        forward.reach[-d - 1] = forward.reach[d + 1] = -1;
+        backward.reach[-d - 1] = backward.reach[d + 1] = -1;
+      }
+      if (const auto k = search_step<false, front>(grid, d, forward, backward); k != no_meeting) {
+        return {forward.reach[k], static_cast<Index>(forward.reach[k] - k)};
+      }
+      if (const auto k = search_step<true, !front>(grid, d, backward, forward); k != no_meeting) {
+        const std::ptrdiff_t k1 = grid.delta - k;
+        return {forward.reach[k1], static_cast<Index>(forward.reach[k1] - k1)};
+      }
+    }
+    return {-1, -1};
   }
 
   template <class Index>

@@ -113,6 +113,53 @@ TEST(diff_engine_test, common_prefix_suffix_and_overlap) {
   EXPECT_EQ(diff_engine::diff_common_overlap(u"fi", u"\ufb01i"), 0u);
 }
 
+// Runs are compared several units at a time: every length around a word's width, with the
+// first difference at every place, non-ASCII units included.
+TEST(diff_engine_test, common_prefix_and_suffix_at_every_length_and_place) {
+  for (std::size_t n = 0; n <= 19; ++n) {
+    std::u16string a;
+    for (std::size_t i = 0; i < n; ++i)
+      a += static_cast<char16_t>(i % 3 == 0 ? u'\u00e9' + i : u'a' + i);
+    EXPECT_EQ(diff_engine::diff_common_prefix(a, a + u"x"), n);
+    EXPECT_EQ(diff_engine::diff_common_suffix(u"x" + a, a), n);
+    for (std::size_t at = 0; at < n; ++at) {
+      SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at));
+      std::u16string b = a;
+      b[at] = static_cast<char16_t>(b[at] ^ 0x0100);
+      EXPECT_EQ(diff_engine::diff_common_prefix(a, b), at);
+      EXPECT_EQ(diff_engine::diff_common_suffix(a, b), n - 1 - at);
+    }
+  }
+}
+
+// A long text found inside a longer one: the first place where it occurs, also in a text made
+// of near misses that a search skipping along the text would have to read many times over.
+TEST(diff_engine_test, a_long_inner_text_is_found_where_it_first_occurs) {
+  const std::u16string inner(40, u'a');
+  struct row {
+    std::u16string before, after;
+  };
+  std::u16string near_misses;
+  for (int i = 0; i < 300; ++i)
+    near_misses += std::u16string(39, u'a') + u"b";
+  // Each text starts and ends unlike the inner one, which keeps the whole search for it.
+  const std::vector<row> rows = {
+      {u"#head", u"tail%"},
+      {u"#" + near_misses, u"%"},
+      {u"#" + near_misses, u"%" + inner + u"%"},
+      {u"#\U0001F600" + near_misses, u"b" + near_misses + u"%"},
+  };
+  for (const auto& r : rows) {
+    const auto text = r.before + inner + r.after;
+    SCOPED_TRACE(text.size());
+    diff_list expected;
+    if (!r.before.empty()) expected.push_back({ins, r.before});
+    expected.push_back({eq, inner});
+    if (!r.after.empty()) expected.push_back({ins, r.after});
+    EXPECT_EQ(show(diff_engine{}.diff_main(inner, text)), show(expected));
+  }
+}
+
 TEST(diff_engine_test, half_match_finds_a_common_half_only_with_a_time_limit) {
   struct row {
     std::u16string a, b;
