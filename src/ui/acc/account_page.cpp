@@ -22,7 +22,6 @@ void account_page::build(const page_frame& frame) {
     start_section(QString());
     google_ = new google_button(frame.google);
     add_widget(google_);
-    google_connection_ = google_->clicked.connect(frame.on_google);
     end_section();
   }
 

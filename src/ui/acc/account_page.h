@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <boost/signals2/connection.hpp>
 #include <functional>
 #include <initializer_list>
 
@@ -20,7 +19,6 @@ struct page_frame {
   QString subtitle = {};  // our own rich text; each of its links runs `on_subtitle`
   std::function<void()> on_subtitle = {};
   QString google = {};  // the Google button's text; the page has no such button when empty
-  std::function<void()> on_google = {};
   QString form_title = {};
   std::function<void()> add_fields = {};  // adds the form's rows to the page
   const char* action_icon = nullptr;
@@ -50,7 +48,6 @@ class account_page : public form_widget {
  private:
   QPushButton* action_ = nullptr;
   google_button* google_ = nullptr;
-  boost::signals2::scoped_connection google_connection_;
 };
 
 }  // namespace varnex::ui::acc

@@ -16,7 +16,6 @@ login_page::login_page(QWidget* parent) : account_page(parent) {
       .subtitle = tr("Don't have an account? <a href=\"#register\">Sign up</a>"),
       .on_subtitle = [this] { on_register_clicked(); },
       .google = tr("Sign in with Google"),
-      .on_google = [this] { google_requested(); },
       .form_title = tr("Sign in with Email"),
       .add_fields =
           [this] {
@@ -35,6 +34,7 @@ login_page::login_page(QWidget* parent) : account_page(parent) {
       .back = tr("<a href=\"#\">Exit</a>"),
       .on_back = [] { QCoreApplication::quit(); },
   });
+  google_connection_ = google()->clicked.connect([this] { google_requested(); });
   enable_action_when_filled({email_edit_, password_field_});
 
   setTabOrder(email_edit_, password_field_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include "core/wide_string.h"
@@ -40,6 +41,8 @@ class login_page : public account_page {
 
   QLineEdit* email_edit_ = nullptr;
   QLineEdit* password_field_ = nullptr;
+  // Last, so that it ends before the signals it emits into go.
+  boost::signals2::scoped_connection google_connection_;
 };
 
 }  // namespace varnex::ui::acc

@@ -15,7 +15,6 @@ register_page::register_page(QWidget* parent) : account_page(parent) {
       .subtitle = tr("Already have an account? <a href=\"#login\">Sign in</a>"),
       .on_subtitle = [this] { back_requested(); },
       .google = tr("Sign up with Google"),
-      .on_google = [this] { google_requested(); },
       .form_title = tr("Sign up with Email"),
       .add_fields =
           [this] {
@@ -37,6 +36,7 @@ register_page::register_page(QWidget* parent) : account_page(parent) {
       .back = tr("<a href=\"#\">Back</a>"),
       .on_back = [this] { back_requested(); },
   });
+  google_connection_ = google()->clicked.connect([this] { google_requested(); });
   enable_action_when_filled({email_edit_, name_edit_, password_field_, confirm_field_});
 
   setTabOrder(email_edit_, google());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include "core/wide_string.h"
@@ -44,6 +45,8 @@ class register_page : public account_page {
   QLineEdit* name_edit_ = nullptr;
   QLineEdit* password_field_ = nullptr;
   QLineEdit* confirm_field_ = nullptr;
+  // Last, so that it ends before the signals it emits into go.
+  boost::signals2::scoped_connection google_connection_;
 };
 
 }  // namespace varnex::ui::acc
