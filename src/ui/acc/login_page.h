@@ -5,19 +5,16 @@
 #include <boost/signals2/signal.hpp>
 
 #include "core/wide_string.h"
-#include "ui/form_widget.h"
+#include "ui/acc/account_page.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace varnex::ui::acc {
-
-class google_button;
 
 // The sign-in page: e-mail and password, the Google button, the ways to the sign-up and
 // recovery pages, the terms notice and Exit. It only emits requests; Sign In disables the
 // whole page until the dialog enables it again.
-class login_page : public form_widget {
+class login_page : public account_page {
   Q_OBJECT
 
  public:
@@ -34,19 +31,17 @@ class login_page : public form_widget {
 
   QLineEdit* email_field() const { return email_edit_; }
   QLineEdit* password_field() const { return password_field_; }
-  QPushButton* ok_button() const { return ok_button_; }
-  google_button* google() const { return google_; }
+  QPushButton* ok_button() const { return action_button(); }
+  google_button* google() const { return google_sign_in(); }
 
  private:
   void on_ok_clicked();
   void on_register_clicked();
   void on_recovery_clicked();
-  void update_ok_button();
 
   QLineEdit* email_edit_ = nullptr;
   QLineEdit* password_field_ = nullptr;
-  QPushButton* ok_button_ = nullptr;
-  google_button* google_ = nullptr;
+  // Last, so that it ends before the signals it emits into go.
   boost::signals2::scoped_connection google_connection_;
 };
 

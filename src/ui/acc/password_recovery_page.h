@@ -4,16 +4,15 @@
 #include <boost/signals2/signal.hpp>
 
 #include "core/wide_string.h"
-#include "ui/form_widget.h"
+#include "ui/acc/account_page.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace varnex::ui::acc {
 
 // The page that asks the service to e-mail a recovery code: one address, sent as typed. It
 // disables itself with the request until the dialog enables it again.
-class password_recovery_page : public form_widget {
+class password_recovery_page : public account_page {
   Q_OBJECT
 
  public:
@@ -24,13 +23,12 @@ class password_recovery_page : public form_widget {
   boost::signals2::signal<void(const wstring& email)> recovery_requested;
 
   QLineEdit* email_field() const { return email_edit_; }
-  QPushButton* send_button() const { return send_button_; }
+  QPushButton* send_button() const { return action_button(); }
 
  private:
   void on_send_clicked();
 
   QLineEdit* email_edit_ = nullptr;
-  QPushButton* send_button_ = nullptr;
 };
 
 }  // namespace varnex::ui::acc

@@ -5,19 +5,16 @@
 #include <boost/signals2/signal.hpp>
 
 #include "core/wide_string.h"
-#include "ui/form_widget.h"
+#include "ui/acc/account_page.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace varnex::ui::acc {
-
-class google_button;
 
 // The sign-up page: e-mail, name and a password typed twice, or the Google button. It checks
 // that the two passwords are equal, emits the request and disables itself until the dialog
 // enables it again.
-class register_page : public form_widget {
+class register_page : public account_page {
   Q_OBJECT
 
  public:
@@ -38,19 +35,17 @@ class register_page : public form_widget {
   QLineEdit* name_field() const { return name_edit_; }
   QLineEdit* password_field() const { return password_field_; }
   QLineEdit* confirm_field() const { return confirm_field_; }
-  QPushButton* ok_button() const { return ok_button_; }
-  google_button* google() const { return google_; }
+  QPushButton* ok_button() const { return action_button(); }
+  google_button* google() const { return google_sign_in(); }
 
  private:
   void on_ok_clicked();
-  void update_ok_button();
 
   QLineEdit* email_edit_ = nullptr;
   QLineEdit* name_edit_ = nullptr;
   QLineEdit* password_field_ = nullptr;
   QLineEdit* confirm_field_ = nullptr;
-  QPushButton* ok_button_ = nullptr;
-  google_button* google_ = nullptr;
+  // Last, so that it ends before the signals it emits into go.
   boost::signals2::scoped_connection google_connection_;
 };
 

@@ -375,6 +375,13 @@ TEST(ui_login_dialog, tab_order_of_each_page) {
             (std::vector<QWidget*>{up->email_field(), up->name_field(), up->password_field(),
                                    up->confirm_field(), up->ok_button(), up->google()}));
 
+  f.back_from(up);
+  f.to_recovery();
+  type_into(f.recovery()->email_field(), "e");
+  EXPECT_EQ(tab_from(f.recovery()->email_field(), 2),
+            (std::vector<QWidget*>{f.recovery()->email_field(), f.recovery()->send_button()}));
+  f.back_from(f.recovery());
+
   f.recover(true);
   auto* reset = f.reset();
   for (QLineEdit* field : {reset->code_field(), reset->password_field(), reset->confirm_field()})
