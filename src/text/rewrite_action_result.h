@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,9 @@ class rewrite_action_result : public text_action_result {
   std::unique_ptr<text_rewrite> take_rewrite(text_rewrite* rewrite);
   // A snapshot of the fragments in order.
   std::vector<text_rewrite*> rewrite_list() const;
+  // The fragments, in order, whose ranges reach into lines first to last; a search by line
+  // while the fragments keep their order, so a view pays for the lines it shows only.
+  std::vector<text_rewrite*> rewrites_on_lines(std::uint64_t first, std::uint64_t last) const;
 
   // Keeps one fragment's text. The last fragment removes and destroys the result.
   void accept_rewrite(text_rewrite* rewrite);

@@ -132,8 +132,15 @@ void text_document::reject_all() {
     result->reject();
 }
 
+void text_document::begin_batch_update() {
+  if (batch_depth_++ == 0) batch_started();
+}
+
 void text_document::end_batch_update() {
-  if (batch_depth_ > 0 && --batch_depth_ == 0) text_changed();
+  if (batch_depth_ > 0 && --batch_depth_ == 0) {
+    batch_finished();
+    text_changed();
+  }
 }
 
 text_document::batch_update::batch_update(text_document& document)
@@ -156,7 +163,7 @@ text_document::batch_update::~batch_update() noexcept(false) {
 
 void text_document::batch_update::dismiss() {
   if (!document_) return;
-  if (document_->batch_depth_ > 0) --document_->batch_depth_;
+  if (document_->batch_depth_ > 0 && --document_->batch_depth_ == 0) document_->batch_finished();
   document_ = nullptr;
 }
 

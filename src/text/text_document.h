@@ -43,6 +43,10 @@ class text_document : public tmvc::text_model_signals {
   boost::signals2::signal<void(text_popup*)> popup_removed;
   boost::signals2::signal<void(const wstring&)> error_occurred;
   boost::signals2::signal<void(bool)> modified_changed;
+  // The outermost batch update starts and ends; the end comes before its text_changed, also
+  // for a batch that is dismissed.
+  boost::signals2::signal<void()> batch_started;
+  boost::signals2::signal<void()> batch_finished;
 
   // Lines per chunk of the model's line index: only tests pick another than the default.
   explicit text_document(std::size_t chunk_lines = model_type::default_chunk_lines);
@@ -203,8 +207,9 @@ class text_document : public tmvc::text_model_signals {
   void reject_all();
 
   // --- batch updates: one text_changed for a group of edits ---
-  void begin_batch_update() { ++batch_depth_; }
+  void begin_batch_update();
   void end_batch_update();
+  bool in_batch_update() const { return batch_depth_ > 0; }
 
   // A batch update for the guard's lifetime. It ends on every path: when an exception leaves
   // the scope, the depth goes back all the same and the outermost batch still ends with
