@@ -44,7 +44,8 @@ class text_document : public tmvc::text_model_signals {
   boost::signals2::signal<void(const wstring&)> error_occurred;
   boost::signals2::signal<void(bool)> modified_changed;
   // The outermost batch update starts and ends; the end comes before its text_changed, also
-  // for a batch that is dismissed.
+  // for a batch that is dismissed. A batch that moved the caret or the anchor sends one
+  // selection_changed after its end.
   boost::signals2::signal<void()> batch_started;
   boost::signals2::signal<void()> batch_finished;
 
@@ -231,6 +232,7 @@ class text_document : public tmvc::text_model_signals {
   tmvc::basic_context_menu create_context_menu() const;
 
  private:
+  void finish_batch();
   void on_model_after_inserted(const tmvc::range& r);
   void on_model_after_erased(const tmvc::range& r);
 
@@ -240,6 +242,7 @@ class text_document : public tmvc::text_model_signals {
   controller_type controller_;
   std::vector<std::unique_ptr<text_popup>> popups_;
   std::int32_t batch_depth_ = 0;
+  bool selection_moved_in_batch_ = false;
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

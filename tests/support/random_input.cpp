@@ -21,7 +21,8 @@
 // random phase; --close closes the largest ordinary window (the main window) as a window
 // manager's close button does; --list prints the process's shown windows, top first. --watch pings
 // the main window every 100 ms for the time given and fails as soon as one ping waits longer
-// than --within for its answer, printing "longest answer N ms" when none did. --hold stays connected
+// than --within for its answer, printing "watching" once the first answer is in (that one may
+// wait behind earlier input) and "longest answer N ms" when none waited too long. --hold stays connected
 // until it is ended: an X server resets when its last client goes, and a program that starts
 // during the reset cannot connect.
 //
@@ -48,6 +49,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,6 +164,7 @@ class driver {
   int watch(std::chrono::milliseconds length, std::chrono::milliseconds limit) {
     const auto end = clock_type::now() + length;
     clock_type::duration longest{};
+    bool first_answer = true;
     while (clock_type::now() < end) {
       const auto sent = clock_type::now();
       const std::optional<window_info> main = main_window();
@@ -177,6 +180,15 @@ class driver {
       while (!got && clock_type::now() < sent + answer_limit)
         got = answered(first, sent + answer_limit);
       const auto waited = clock_type::now() - sent;
+      // The first answer comes once the input sent before the watch is taken; a caller that
+      // starts what is watched waits for this line.
+      if (first_answer) {
+        if (!got) continue;
+        first_answer = false;
+        std::printf("watching\n");
+        std::fflush(stdout);
+        continue;
+      }
       longest = std::max(longest, waited);
       if (waited > limit) {
         std::fprintf(stderr, "random input: a ping waited %lld ms for its answer%s\n",

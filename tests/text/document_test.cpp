@@ -156,6 +156,28 @@ TEST_F(document, batch_update_gives_one_text_changed) {
   EXPECT_EQ(log, (strings{"text_changed"}));
 }
 
+// A view groups its widget's edits between the outermost batch's start and finish, which
+// comes before text_changed, and also when the batch is dismissed.
+TEST_F(document, the_outermost_batch_starts_and_finishes_once) {
+  record();
+  std::vector<boost::signals2::scoped_connection> conns;
+  conns.emplace_back(doc.batch_started.connect([this] { log.push_back("batch_started"); }));
+  conns.emplace_back(doc.batch_finished.connect([this] { log.push_back("batch_finished"); }));
+  {
+    text_document::batch_update outer(doc);
+    text_document::batch_update inner(doc);
+  }
+  EXPECT_EQ(log, (strings{"batch_started", "batch_finished", "text_changed"}));
+  log.clear();
+  {
+    text_document::batch_update dismissed(doc);
+    dismissed.dismiss();
+    EXPECT_EQ(log, (strings{"batch_started", "batch_finished"}));
+    EXPECT_FALSE(doc.in_batch_update());
+  }
+  EXPECT_EQ(log.size(), 2u);
+}
+
 TEST_F(document, popup_that_cannot_follow_is_removed_before_after_inserted) {
   load({u"hello world"});
   test_popup* inside = add_popup({{0, 0}, {0, 5}});

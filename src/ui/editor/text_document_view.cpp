@@ -77,10 +77,12 @@ text_document_view::text_document_view(text::text_document& document,
   QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
                    [this] { keep_last_line_reachable(); });
   // Highlights are made for the shown lines only and bars far off the screen wait outside the
-  // viewport: scrolling brings in the others.
-  QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    update_popup_widgets_pos();
-    update_extra_selections();
+  // viewport: scrolling brings in the others. The caret scrolls the text without a signal of
+  // the scroll bar, so a change of the first shown line is looked for on each repaint.
+  QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+                   [this] { on_scrolled(); });
+  QObject::connect(this, &QPlainTextEdit::updateRequest, this, [this] {
+    if (firstVisibleBlock().blockNumber() != shown_top_) on_scrolled();
   });
 
   QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this,
@@ -222,6 +224,12 @@ void text_document_view::resizeEvent(QResizeEvent* event) {
   update_extra_selections();
 }
 
+void text_document_view::on_scrolled() {
+  shown_top_ = firstVisibleBlock().blockNumber();
+  update_popup_widgets_pos();
+  update_extra_selections();
+}
+
 // --- highlights ---
 
 QTextCursor text_document_view::cursor_at(tmvc::position p) const {
@@ -357,17 +365,16 @@ void text_document_view::on_popup_added(text::text_popup* popup) {
 }
 
 // The plain layout finds a line's place by walking the lines from the first shown one, so a
-// bar whose line is far off the screen is put just outside the viewport without asking.
+// bar whose line is far off the screen is put just outside the viewport without asking;
+// scrolling places it again.
 void text_document_view::update_popup_widget_pos(const tmvc::range& range,
                                                  text_popup_widget* widget,
                                                  std::pair<std::size_t, std::size_t> shown) {
+  constexpr std::size_t placed_lines = 200;
   const int height = widget->sizeHint().height();
-  // Each line below the shown ones is at least a line high: past these the bar is below too.
-  const std::size_t lines_under_bar =
-      std::size_t((height + popup_gap) / std::max(1, fontMetrics().lineSpacing()) + 2);
-  if (range.start.line < shown.first)
+  if (range.start.line + placed_lines < shown.first)
     return widget->move(widget->x(), -height - popup_gap);
-  if (range.start.line > shown.second + lines_under_bar)
+  if (range.start.line > shown.second + placed_lines)
     return widget->move(widget->x(), viewport()->height() + popup_gap);
   const QRect r = cursorRect(cursor_at(range.start));
   widget->move(r.left(), r.top() - height - popup_gap);
