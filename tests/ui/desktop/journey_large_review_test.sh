@@ -6,8 +6,8 @@
 # fragments stay, and so does its text.
 #   journey_large_review_test.sh <penlark> <screen_grab> <clipboard_text> <random_input>
 # The sizes suit the sanitized build: rejecting 1,000 fragments takes well under the limit
-# there, while a view that moves a mark of every fragment of both results on each edit takes
-# about a second for it.
+# there, while a view that moves a mark of every fragment of both results on each of the 2,000
+# edits takes far longer.
 source "$(dirname "$0")/whole_program_helpers.sh"
 random_input="$4"
 stand_in="$PENLARK_OPENAI_STAND_IN"
