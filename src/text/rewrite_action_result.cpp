@@ -172,6 +172,25 @@ std::vector<text_rewrite*> rewrite_action_result::rewrite_list() const {
   return list;
 }
 
+std::vector<text_rewrite*> rewrite_action_result::rewrites_on_lines(std::uint64_t first,
+                                                                   std::uint64_t last) const {
+  std::vector<text_rewrite*> list;
+  const auto on_lines = [&](const auto& r) {
+    return r->range().end.line >= first && r->range().start.line <= last;
+  };
+  if (!ordered_) {
+    for (const auto& r : rewrites_)
+      if (on_lines(r)) list.push_back(r.get());
+    return list;
+  }
+  // In order both the starts and the ends of the fragments never go back.
+  auto it = std::partition_point(rewrites_.begin(), rewrites_.end(),
+                                 [first](const auto& r) { return r->range().end.line < first; });
+  for (; it != rewrites_.end() && (*it)->range().start.line <= last; ++it)
+    list.push_back(it->get());
+  return list;
+}
+
 bool rewrite_action_result::in_document() const {
   const auto& popups = document_->popups();
   return std::any_of(popups.begin(), popups.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,9 @@ class rewrite_action_result : public text_action_result {
   std::vector<std::unique_ptr<text_rewrite>> take_rewrites(
       const std::unordered_set<const text_rewrite*>& which);
   void restore_rewrites(std::vector<std::unique_ptr<text_rewrite>> back);
+  // The fragments, in order, whose ranges reach into lines first to last; a search by line
+  // while the fragments keep their order, so a view pays for the lines it shows only.
+  std::vector<text_rewrite*> rewrites_on_lines(std::uint64_t first, std::uint64_t last) const;
 
   // Keeps one fragment's text. The last fragment removes and destroys the result.
   void accept_rewrite(text_rewrite* rewrite);

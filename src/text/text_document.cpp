@@ -25,7 +25,14 @@ text_document::text_document(std::size_t chunk_lines)
       model_.before_replace.connect([this](const tmvc::range& r) { before_replace(r); }));
   connections_.emplace_back(
       model_.after_replaced.connect([this](const tmvc::range& r) { after_replaced(r); }));
-  connections_.emplace_back(selection_.changed.connect([this] { selection_changed(); }));
+  // Within a batch the caret may move with each edit; its listeners hear of it once, at the
+  // end.
+  connections_.emplace_back(selection_.changed.connect([this] {
+    if (batch_depth_ > 0)
+      selection_moved_in_batch_ = true;
+    else
+      selection_changed();
+  }));
   connections_.emplace_back(history_.can_undo_changed.connect([this] { can_undo_changed(); }));
   connections_.emplace_back(history_.can_redo_changed.connect([this] { can_redo_changed(); }));
   connections_.emplace_back(
@@ -172,8 +179,20 @@ void text_document::reject_all() {
     result->reject();
 }
 
+void text_document::begin_batch_update() {
+  if (batch_depth_++ == 0) batch_started();
+}
+
+void text_document::finish_batch() {
+  batch_finished();
+  if (std::exchange(selection_moved_in_batch_, false)) selection_changed();
+}
+
 void text_document::end_batch_update() {
-  if (batch_depth_ > 0 && --batch_depth_ == 0) text_changed();
+  if (batch_depth_ > 0 && --batch_depth_ == 0) {
+    finish_batch();
+    text_changed();
+  }
 }
 
 text_document::batch_update::batch_update(text_document& document)
@@ -196,7 +215,7 @@ text_document::batch_update::~batch_update() noexcept(false) {
 
 void text_document::batch_update::dismiss() {
   if (!document_) return;
-  if (document_->batch_depth_ > 0) --document_->batch_depth_;
+  if (document_->batch_depth_ > 0 && --document_->batch_depth_ == 0) document_->finish_batch();
   document_ = nullptr;
 }
 

@@ -47,6 +47,11 @@ class text_document : public tmvc::text_model_signals {
   boost::signals2::signal<void(text_popup*)> popup_removed;
   boost::signals2::signal<void(const wstring&)> error_occurred;
   boost::signals2::signal<void(bool)> modified_changed;
+  // The outermost batch update starts and ends; the end comes before its text_changed, also
+  // for a batch that is dismissed. A batch that moved the caret or the anchor sends one
+  // selection_changed after its end.
+  boost::signals2::signal<void()> batch_started;
+  boost::signals2::signal<void()> batch_finished;
 
   // Lines per chunk of the model's line index: only tests pick another than the default.
   explicit text_document(std::size_t chunk_lines = model_type::default_chunk_lines);
@@ -213,8 +218,9 @@ class text_document : public tmvc::text_model_signals {
   void reject_all();
 
   // --- batch updates: one text_changed for a group of edits ---
-  void begin_batch_update() { ++batch_depth_; }
+  void begin_batch_update();
   void end_batch_update();
+  bool in_batch_update() const { return batch_depth_ > 0; }
 
   // A batch update for the guard's lifetime. It ends on every path: when an exception leaves
   // the scope, the depth goes back all the same and the outermost batch still ends with
@@ -241,6 +247,7 @@ class text_document : public tmvc::text_model_signals {
 
   review_set& parking();
   void on_entry_added(tmvc::modification& entry);
+  void finish_batch();
   void on_model_after_inserted(const tmvc::range& r);
   void on_model_after_erased(const tmvc::range& r);
 
@@ -255,6 +262,7 @@ class text_document : public tmvc::text_model_signals {
   // What the edit under way took, kept with the entry it makes, so that undoing the edit
   // brings it back under review.
   std::unique_ptr<review_set> edit_parking_;
+  bool selection_moved_in_batch_ = false;
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

@@ -4,6 +4,7 @@
 //
 //   random_input --pid PID --seed N --events N [--avoid REGEX]
 //   random_input --pid PID --settle | --close | --list
+//   random_input --pid PID --watch MS --within MS
 //   random_input --hold
 //
 // Only the process's own windows (those whose _NET_WM_PID is PID) get input. A window whose
@@ -18,7 +19,10 @@
 //
 // --settle closes the topmost dialog or menu until none is left, for a clean end after the
 // random phase; --close closes the largest ordinary window (the main window) as a window
-// manager's close button does; --list prints the process's shown windows, top first. --hold stays connected
+// manager's close button does; --list prints the process's shown windows, top first. --watch pings
+// the main window every 100 ms for the time given and fails as soon as one ping waits longer
+// than --within for its answer, printing "watching" once the first answer is in (that one may
+// wait behind earlier input) and "longest answer N ms" when none waited too long. --hold stays connected
 // until it is ended: an X server resets when its last client goes, and a program that starts
 // during the reset cannot connect.
 //
@@ -45,6 +49,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +59,7 @@ using namespace std::chrono_literals;
 
 constexpr auto answer_limit = 5s;
 constexpr auto ping_repeat = 200ms;
+constexpr auto watch_repeat = 100ms;
 
 enum exit_code { done = 0, bad_use = 1, hung = 2, ended = 3, stuck_dialog = 4 };
 
@@ -144,15 +150,55 @@ class driver {
   }
 
   int close_main() {
-    const std::vector<window_info> windows = shown_windows();
-    const window_info* main = nullptr;
-    for (const window_info& w : windows)
-      if (w.normal && (!main || w.area() > main->area())) main = &w;
+    const std::optional<window_info> main = main_window();
     if (!main) return done;
     window_info as_dialog = *main;
     as_dialog.dialog = true;
     close(as_dialog, 0);
     return wait_answer();
+  }
+
+  // Pings the main window every 100 ms for the time given, each time waiting for the answer
+  // for at most `limit`; prints the longest wait. A ping left unanswered is waited for until
+  // its answer comes (five seconds at most), to tell how long the process did not answer.
+  int watch(std::chrono::milliseconds length, std::chrono::milliseconds limit) {
+    const auto end = clock_type::now() + length;
+    clock_type::duration longest{};
+    bool first_answer = true;
+    while (clock_type::now() < end) {
+      const auto sent = clock_type::now();
+      const std::optional<window_info> main = main_window();
+      if (!main) {
+        if (!process_alive()) return ended;
+        std::this_thread::sleep_until(sent + watch_repeat);
+        continue;
+      }
+      const unsigned long first = serial_ + 1;
+      ping(main->id);
+      bool got = false;
+      while (!got && clock_type::now() < sent + limit) got = answered(first, sent + limit);
+      while (!got && clock_type::now() < sent + answer_limit)
+        got = answered(first, sent + answer_limit);
+      const auto waited = clock_type::now() - sent;
+      // The first answer comes once the input sent before the watch is taken; a caller that
+      // starts what is watched waits for this line.
+      if (first_answer) {
+        if (!got) continue;
+        first_answer = false;
+        std::printf("watching\n");
+        std::fflush(stdout);
+        continue;
+      }
+      longest = std::max(longest, waited);
+      if (waited > limit) {
+        std::fprintf(stderr, "random input: a ping waited %lld ms for its answer%s\n",
+                     static_cast<long long>(milliseconds(waited)), got ? "" : " and got none");
+        return hung;
+      }
+      std::this_thread::sleep_until(sent + watch_repeat);
+    }
+    std::printf("longest answer %lld ms\n", static_cast<long long>(milliseconds(longest)));
+    return done;
   }
 
   // The shown windows, top first: id, kind and title.
@@ -193,6 +239,18 @@ class driver {
     }
     if (children) XFree(children);
     return found;
+  }
+
+  // The largest ordinary window: the main window.
+  std::optional<window_info> main_window() {
+    std::optional<window_info> main;
+    for (window_info& w : shown_windows())
+      if (w.normal && (!main || w.area() > main->area())) main = std::move(w);
+    return main;
+  }
+
+  static long long milliseconds(clock_type::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
   }
 
   long window_pid(Window window) {
@@ -515,7 +573,7 @@ std::optional<long> number(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long pid = -1, events = -1;
+  long pid = -1, events = -1, watch_ms = -1, within_ms = -1;
   std::uint64_t seed = 0;
   bool has_seed = false, settle = false, close = false, list = false, hold = false;
   std::optional<std::regex> avoid;
@@ -532,6 +590,10 @@ int main(int argc, char** argv) {
       hold = true;
     } else if (arg == "--pid" && has_value) {
       pid = number(argv[++i]).value_or(-1);
+    } else if (arg == "--watch" && has_value) {
+      watch_ms = number(argv[++i]).value_or(-1);
+    } else if (arg == "--within" && has_value) {
+      within_ms = number(argv[++i]).value_or(-1);
     } else if (arg == "--events" && has_value) {
       events = number(argv[++i]).value_or(-1);
     } else if (arg == "--seed" && has_value) {
@@ -545,10 +607,14 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (!hold && (pid <= 0 || (!settle && !close && !list && (events < 0 || !has_seed)))) {
+  const bool watch = watch_ms >= 0 || within_ms >= 0;
+  if (watch && (watch_ms < 0 || within_ms <= 0)) pid = -1;
+  if (!hold &&
+      (pid <= 0 || (!settle && !close && !list && !watch && (events < 0 || !has_seed)))) {
     std::fprintf(stderr,
                  "usage: random_input --pid PID --seed N --events N [--avoid REGEX]\n"
                  "       random_input --pid PID --settle | --close | --list\n"
+                 "       random_input --pid PID --watch MS --within MS\n"
                  "       random_input --hold\n");
     return bad_use;
   }
@@ -571,6 +637,8 @@ int main(int argc, char** argv) {
     code = input.settle();
   } else if (close) {
     code = input.close_main();
+  } else if (watch) {
+    code = input.watch(std::chrono::milliseconds(watch_ms), std::chrono::milliseconds(within_ms));
   } else {
     random_source random(seed);
     code = input.run(random, static_cast<int>(events));

@@ -268,6 +268,38 @@ TEST_F(action_result, fragment_of_another_result_or_outside_the_document_is_left
   EXPECT_EQ(doc.popups().size(), 1u);
 }
 
+// The fragments that reach into a span of lines, in order, whether or not they were added in
+// the order of the text.
+TEST_F(action_result, fragments_on_lines) {
+  load({u"aaaa", u"bbbb", u"cccc", u"dddd", u"eeee", u"ffff"});
+  const std::vector<range> fragments = {
+      {{0, 1}, {0, 2}}, {{0, 3}, {0, 3}}, {{2, 2}, {3, 1}}, {{5, 0}, {5, 4}}};
+  struct query {
+    std::uint64_t first, last;
+    std::vector<std::size_t> found;  // indexes into fragments
+  };
+  const std::vector<query> queries = {{0, 0, {0, 1}}, {1, 1, {}},     {3, 4, {2}},
+                                      {2, 5, {2, 3}}, {0, 9, {0, 1, 2, 3}}, {6, 9, {}}};
+  for (bool ordered : {true, false}) {
+    rewrite_action_result result(&doc, {{0, 0}, {5, 4}}, u"");
+    std::vector<text_rewrite*> added(fragments.size());
+    for (std::size_t i = 0; i < fragments.size(); ++i) {
+      const std::size_t k = ordered ? i : fragments.size() - 1 - i;
+      added[k] = result.add_rewrite(fragments[k], u"x", u"y");
+    }
+    for (const query& q : queries) {
+      SCOPED_TRACE(std::to_string(q.first) + "-" + std::to_string(q.last) +
+                   (ordered ? " ordered" : " unordered"));
+      std::vector<text_rewrite*> expected;
+      const std::vector<text_rewrite*> list = result.rewrite_list();
+      for (text_rewrite* f : list)
+        for (std::size_t i : q.found)
+          if (added[i] == f) expected.push_back(f);
+      EXPECT_EQ(result.rewrites_on_lines(q.first, q.last), expected);
+    }
+  }
+}
+
 TEST_F(action_result, deletion_highlights_a_neighbour) {
   struct row {
     std::vector<std::u16string_view> lines;

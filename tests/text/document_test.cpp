@@ -156,6 +156,42 @@ TEST_F(document, batch_update_gives_one_text_changed) {
   EXPECT_EQ(log, (strings{"text_changed"}));
 }
 
+// A view groups its widget's edits between the outermost batch's start and finish, which
+// comes before text_changed, and also when the batch is dismissed; listeners of the caret hear
+// of it once a batch.
+TEST_F(document, the_outermost_batch_starts_and_finishes_once) {
+  record();
+  std::vector<boost::signals2::scoped_connection> conns;
+  conns.emplace_back(doc.batch_started.connect([this] { log.push_back("batch_started"); }));
+  conns.emplace_back(doc.batch_finished.connect([this] { log.push_back("batch_finished"); }));
+  {
+    text_document::batch_update outer(doc);
+    text_document::batch_update inner(doc);
+  }
+  EXPECT_EQ(log, (strings{"batch_started", "batch_finished", "text_changed"}));
+  // Edits within a batch that each move the caret tell of it once, after the batch's end.
+  load({u"abc"});
+  doc.set_pos_move_anchor({0, 3});
+  log.clear();
+  {
+    text_document::batch_update batch(doc);
+    doc.insert({0, 0}, u"x");
+    doc.insert({0, 0}, u"y");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "selection_changed"), 0);
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), "selection_changed"), 1);
+  EXPECT_EQ(log.back(), "text_changed");
+  EXPECT_EQ(doc.pos(), (position{0, 5}));
+  log.clear();
+  {
+    text_document::batch_update dismissed(doc);
+    dismissed.dismiss();
+    EXPECT_EQ(log, (strings{"batch_started", "batch_finished"}));
+    EXPECT_FALSE(doc.in_batch_update());
+  }
+  EXPECT_EQ(log.size(), 2u);
+}
+
 TEST_F(document, popup_that_cannot_follow_is_removed_before_after_inserted) {
   load({u"hello world"});
   test_popup* inside = add_popup({{0, 0}, {0, 5}});

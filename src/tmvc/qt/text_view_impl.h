@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <boost/signals2/connection.hpp>
 
@@ -48,6 +49,8 @@ class text_view_impl : public Widget {
   text_view_impl& operator=(const text_view_impl&) = delete;
 
   ~text_view_impl() override {
+    batch_finished_.disconnect();
+    batch_started_.disconnect();
     selection_changed_.disconnect();
     replaced_.disconnect();
     erased_.disconnect();
@@ -80,6 +83,16 @@ class text_view_impl : public Widget {
     });
     replaced_ = text_->after_replaced.connect([this](const range& r) { on_replaced(r); });
     selection_changed_ = selection_->selection_changed.connect([this] { show_selection(); });
+    // A model that groups its edits has the widget take each group in one edit block: the
+    // widget lays out and repaints what changed once, at the group's end, not after each edit,
+    // and shows the caret once the model has put it in its place.
+    if constexpr (requires {
+                    text_->batch_started.connect([] {});
+                    text_->batch_finished.connect([] {});
+                  }) {
+      batch_started_ = text_->batch_started.connect([this] { begin_edit_group(); });
+      batch_finished_ = text_->batch_finished.connect([this] { end_edit_group(); });
+    }
     // The model's caret may stand anywhere already.
     show_selection();
   }
@@ -274,9 +287,26 @@ class text_view_impl : public Widget {
     return std::nullopt;
   }
 
+  void begin_edit_group() {
+    if (edit_group_.isNull()) {
+      edit_group_ = QTextCursor(this->document());
+      edit_group_.beginEditBlock();
+    }
+  }
+
+  void end_edit_group() {
+    if (edit_group_.isNull()) return;
+    QTextCursor group = std::exchange(edit_group_, QTextCursor());
+    group.endEditBlock();
+    if (selection_pending_) show_selection();
+  }
+
   void show_selection() { show_selection(selection_->anchor_pos(), selection_->pos()); }
 
   void show_selection(position anchor, position caret) {
+    // Within a group the layout waits for its end, and so does the caret.
+    selection_pending_ = !edit_group_.isNull();
+    if (selection_pending_) return;
     QTextCursor c(this->document());
     c.setPosition(widget_pos(anchor));
     c.setPosition(widget_pos(caret), QTextCursor::KeepAnchor);
@@ -310,6 +340,10 @@ class text_view_impl : public Widget {
     c.setPosition(block.position() + static_cast<int>(to), QTextCursor::KeepAnchor);
     c.insertText(impl::widget_text(*text_, {{r.start.line, from}, {r.start.line, new_to}}));
 
+    if (!edit_group_.isNull()) {
+      selection_pending_ = true;
+      return;
+    }
     QTextCursor restored(this->document());
     restored.setPosition(clamped_widget_pos(anchor));
     restored.setPosition(clamped_widget_pos(caret), QTextCursor::KeepAnchor);
@@ -376,10 +410,15 @@ class text_view_impl : public Widget {
   TextModel* text_;
   mutable int remembered_x_ = 0;
   mutable bool remembered_x_valid_ = false;
+  // The open edit block of a group of the model's edits, null outside one.
+  QTextCursor edit_group_;
+  bool selection_pending_ = false;
   boost::signals2::scoped_connection inserted_;
   boost::signals2::scoped_connection erased_;
   boost::signals2::scoped_connection replaced_;
   boost::signals2::scoped_connection selection_changed_;
+  boost::signals2::scoped_connection batch_started_;
+  boost::signals2::scoped_connection batch_finished_;
 };
 
 }  // namespace tmvc::qt::native

@@ -76,9 +76,14 @@ text_document_view::text_document_view(text::text_document& document,
   verticalScrollBar()->setCursor(Qt::ArrowCursor);
   QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
                    [this] { keep_last_line_reachable(); });
-  // Find matches are highlighted on the shown lines only; scrolling brings in the others.
+  // Highlights are made for the shown lines only and bars far off the screen wait outside the
+  // viewport: scrolling brings in the others. The caret scrolls the text without a signal of
+  // the scroll bar, so a change of the first shown line is looked for on each repaint.
   QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-                   [this] { update_extra_selections(); });
+                   [this] { on_scrolled(); });
+  QObject::connect(this, &QPlainTextEdit::updateRequest, this, [this] {
+    if (firstVisibleBlock().blockNumber() != shown_top_) on_scrolled();
+  });
 
   QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this,
                    [this] { on_position_changed(); });
@@ -215,6 +220,14 @@ void text_document_view::resizeEvent(QResizeEvent* event) {
   base::resizeEvent(event);
   update_bottom_margin();
   update_popup_widgets_pos();
+  // A taller viewport or rewrapped lines show other lines.
+  update_extra_selections();
+}
+
+void text_document_view::on_scrolled() {
+  shown_top_ = firstVisibleBlock().blockNumber();
+  update_popup_widgets_pos();
+  update_extra_selections();
 }
 
 // --- highlights ---
@@ -248,25 +261,46 @@ std::pair<std::size_t, std::size_t> text_document_view::shown_lines() const {
   return {first, last};
 }
 
+// The part of a long range on the shown lines and one line beyond them on either side, so
+// that typing on a shown line never moves an end of the part: placing a highlight that ends
+// far below would walk every line up to its end. It is anchored at its end: Qt tells the
+// highlights that stay from the new ones by their anchors, and one that shared its anchor with
+// a fragment starting where it starts would count as new and repaint every shown line.
+void text_document_view::add_shown_highlight(const tmvc::range& r, const QColor& color,
+                                             std::size_t first, std::size_t last,
+                                             QList<QTextEdit::ExtraSelection>& list) const {
+  if (r.end.line < first || r.start.line > last) return;
+  const std::size_t above = first > 0 ? first - 1 : 0;
+  const std::size_t below = std::min<std::size_t>(last + 1, document_.lines_size() - 1);
+  const tmvc::position from = std::max(r.start, tmvc::position{above, 0});
+  const tmvc::position to =
+      std::max(from, std::min(r.end, tmvc::position{below, document_.line_size(below)}));
+  QTextCursor c = cursor_at(to);
+  c.setPosition(cursor_at(from).position(), QTextCursor::KeepAnchor);
+  list.push_back(highlight(std::move(c), color));
+}
+
 void text_document_view::update_extra_selections() {
+  // A batch of edits ends with text_changed, which rebuilds them once.
+  if (document_.in_batch_update()) return;
   setExtraSelections(build_extra_selections());
 }
 
+// Qt works out the place of every highlight it is given and moves its cursor on every edit,
+// so only what the shown lines hold is handed over: scrolling brings in the others.
 QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() const {
   QList<QTextEdit::ExtraSelection> list;
+  const auto [first, last] = shown_lines();
   for (const std::unique_ptr<text::text_popup>& popup : document_.popups()) {
     if (const auto* rewrite = dynamic_cast<const text::rewrite_action_result*>(popup.get()))
-      build_extra_selections_for_rewrite_action(rewrite, list);
+      build_extra_selections_for_rewrite_action(rewrite, first, last, list);
     else if (dynamic_cast<const text::text_action*>(popup.get()))
-      list.push_back(highlight(cursor_over(popup->highlight_range()), running_action_color));
+      add_shown_highlight(popup->highlight_range(), running_action_color, first, last, list);
     else if (dynamic_cast<const text::insert_action_result*>(popup.get()))
-      list.push_back(highlight(cursor_over(popup->highlight_range()), insert_result_color));
+      add_shown_highlight(popup->highlight_range(), insert_result_color, first, last, list);
   }
-  // Qt works out the place of every highlight it is given, laying out its line, so matches
-  // off the screen would cost a layout each on every keystroke in the find field.
   const tmvc::find_result_list& found = document_.find_results();
   if (!found.empty() && found.size() < 1000) {
-    const auto [first, last] = shown_lines();
     auto match = std::partition_point(found.begin(), found.end(),
                                       [first](const tmvc::range& r) { return r.end.line < first; });
     for (; match != found.end() && (*match).start.line <= last; ++match)
@@ -278,10 +312,13 @@ QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() co
 }
 
 void text_document_view::build_extra_selections_for_rewrite_action(
-    const text::rewrite_action_result* result, QList<QTextEdit::ExtraSelection>& list) const {
-  list.push_back(highlight(cursor_over(result->highlight_range()), rewrite_result_color));
+    const text::rewrite_action_result* result, std::size_t first, std::size_t last,
+    QList<QTextEdit::ExtraSelection>& list) const {
+  add_shown_highlight(result->highlight_range(), rewrite_result_color, first, last, list);
   const text::text_rewrite* shown = rewrite_tooltip_ ? rewrite_tooltip_->rewrite() : nullptr;
-  for (const text::text_rewrite* rewrite : result->rewrite_list()) {
+  // The mark of a pure deletion may stand on the line before or after its own.
+  for (const text::text_rewrite* rewrite : result->rewrites_on_lines(first > 0 ? first - 1 : 0,
+                                                                      last + 1)) {
     const bool empty = rewrite->range().empty();
     const QColor& color = rewrite == shown ? (empty ? shown_removal_color : shown_rewrite_color)
                                            : (empty ? removal_color : rewrite_color);
@@ -323,19 +360,31 @@ void text_document_view::on_popup_added(text::text_popup* popup) {
   popup_widgets_.emplace(popup, widget);
   widget->setFixedSize(widget->sizeHint());
   widget->show();
-  update_popup_widget_pos(popup->highlight_range(), widget);
+  update_popup_widget_pos(popup->highlight_range(), widget, shown_lines());
   update_extra_selections();
 }
 
+// The plain layout finds a line's place by walking the lines from the first shown one, so a
+// bar whose line is far off the screen is put just outside the viewport without asking;
+// scrolling places it again.
 void text_document_view::update_popup_widget_pos(const tmvc::range& range,
-                                                 text_popup_widget* widget) {
+                                                 text_popup_widget* widget,
+                                                 std::pair<std::size_t, std::size_t> shown) {
+  constexpr std::size_t placed_lines = 200;
+  const int height = widget->sizeHint().height();
+  if (range.start.line + placed_lines < shown.first)
+    return widget->move(widget->x(), -height - popup_gap);
+  if (range.start.line > shown.second + placed_lines)
+    return widget->move(widget->x(), viewport()->height() + popup_gap);
   const QRect r = cursorRect(cursor_at(range.start));
-  widget->move(r.left(), r.top() - widget->sizeHint().height() - popup_gap);
+  widget->move(r.left(), r.top() - height - popup_gap);
 }
 
 void text_document_view::update_popup_widgets_pos() {
+  if (popup_widgets_.empty()) return;
+  const auto shown = shown_lines();
   for (const auto& [popup, widget] : popup_widgets_)
-    update_popup_widget_pos(popup->highlight_range(), widget);
+    update_popup_widget_pos(popup->highlight_range(), widget, shown);
 }
 
 void text_document_view::on_popup_removed(text::text_popup* popup) {

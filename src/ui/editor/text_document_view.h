@@ -98,9 +98,16 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   void on_popup_added(text::text_popup* popup);
   void on_popup_removed(text::text_popup* popup);
   void update_popup_widgets_pos();
-  void update_popup_widget_pos(const tmvc::range& range, text_popup_widget* widget);
+  // Places the bar of a popup over `range`, given the lines shown now.
+  void update_popup_widget_pos(const tmvc::range& range, text_popup_widget* widget,
+                               std::pair<std::size_t, std::size_t> shown);
+  void add_shown_highlight(const tmvc::range& r, const QColor& color, std::size_t first,
+                           std::size_t last, QList<QTextEdit::ExtraSelection>& list) const;
+  // The result's own highlight and those of its fragments on the lines given.
   void build_extra_selections_for_rewrite_action(const text::rewrite_action_result* result,
+                                                 std::size_t first, std::size_t last,
                                                  QList<QTextEdit::ExtraSelection>& list) const;
+  void on_scrolled();
   void on_text_changed();
   void on_position_changed();
   void on_error(const wstring& text);
@@ -127,6 +134,8 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   const text::text_popup* tooltip_owner_ = nullptr;
   std::unique_ptr<view_timer> show_timer_;
   std::unique_ptr<view_timer> hide_timer_;
+  // The first shown line when the highlights were last made for the scroll position.
+  int shown_top_ = -1;
   bool extending_range_ = false;
   bool forwarding_ = false;
   bool margin_press_ = false;

@@ -62,7 +62,9 @@ text::text_rewrite* text_document_view::rewrite_at(QPoint p) const {
   for (const std::unique_ptr<text::text_popup>& popup : document_.popups()) {
     const auto* result = dynamic_cast<const text::rewrite_action_result*>(popup.get());
     if (!result) continue;
-    for (text::text_rewrite* rewrite : result->rewrite_list()) {
+    // A pure deletion's mark may stand on the line before or after its own.
+    for (text::text_rewrite* rewrite :
+         result->rewrites_on_lines(at.line > 0 ? at.line - 1 : 0, at.line + 1)) {
       const tmvc::range r = rewrite->range();
       if (contains(r, at)) return rewrite;
       if (r.empty() && contains(rewrite->highlight_range(), at)) return rewrite;

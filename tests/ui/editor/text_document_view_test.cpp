@@ -292,6 +292,92 @@ TEST_F(text_document_view_test, find_highlights_cover_the_shown_lines_and_follow
   EXPECT_EQ(lines.back(), 1996);
 }
 
+// A result with a fragment on each of 2,000 lines, the first word of each rewritten.
+class large_result_test : public text_document_view_test {
+ protected:
+  static constexpr std::uint64_t lines = 2000;
+  rewrite_action_result* result = nullptr;
+
+  void SetUp() override {
+    std::u16string text;
+    for (std::uint64_t i = 0; i < lines; ++i)
+      text += u"word and more words\n";
+    load(text);
+    make_view({900, 500});
+    auto r = std::make_unique<rewrite_action_result>(&doc, range{{0, 0}, {lines, 0}}, u"");
+    for (std::uint64_t l = 0; l < lines; ++l)
+      r->add_rewrite({{l, 0}, {l, 4}}, u"term", u"word");
+    result = r.get();
+    doc.add_popup(std::move(r));
+    QCoreApplication::processEvents();
+  }
+
+  // The lines that the fragments' highlights stand on; the result's own comes first.
+  std::vector<int> fragment_lines() const {
+    std::vector<int> out;
+    const QList<QTextEdit::ExtraSelection> list = view->extraSelections();
+    for (qsizetype i = 1; i < list.size(); ++i)
+      out.push_back(list[i].cursor.block().blockNumber());
+    return out;
+  }
+};
+
+TEST_F(large_result_test, only_the_shown_lines_are_highlighted_and_scrolling_brings_in_others) {
+  for (int top : {0, 1000, int(lines) - 5}) {
+    SCOPED_TRACE(top);
+    view->verticalScrollBar()->setValue(top);
+    const std::vector<int> shown = fragment_lines();
+    ASSERT_FALSE(shown.empty());
+    // From the line above the first shown one to the one below the last.
+    EXPECT_EQ(shown.front(), std::max(0, top - 1));
+    EXPECT_LT(shown.size(), 40u);
+    // Up to the line below the last shown one, or the last fragment.
+    if (shown.back() + 1 < int(lines)) {
+      const QRect below = view->cursorRect(cursor_at({std::uint64_t(shown.back()), 0}));
+      EXPECT_GE(below.top(), view->viewport()->height());
+    } else {
+      EXPECT_EQ(shown.back(), int(lines) - 1);
+    }
+    // The result's own highlight covers the same lines, not the whole result.
+    const QTextCursor whole = view->extraSelections().front().cursor;
+    EXPECT_EQ(view->document()->findBlock(whole.selectionStart()).blockNumber(), shown.front());
+    EXPECT_LE(view->document()->findBlock(whole.selectionEnd()).blockNumber(), shown.back() + 1);
+  }
+  // The caret scrolls the text too.
+  view->verticalScrollBar()->setValue(0);
+  doc.set_pos_move_anchor({0, 0});
+  for (int i = 0; i < 10; ++i)
+    key(Qt::Key_PageDown);
+  QCoreApplication::processEvents();
+  const int top = view->cursorForPosition(QPoint(0, 0)).blockNumber();
+  ASSERT_GT(top, 100);
+  EXPECT_EQ(fragment_lines().front(), top - 1);
+  // The rewrite under the pointer is found on the lines scrolled to.
+  view->verticalScrollBar()->setValue(1000);
+  EXPECT_EQ(view->rewrite_at(char_center({1000, 1})), result->rewrite_list()[1000]);
+}
+
+// Reject All edits the widget twice a fragment; it takes them in one edit block, so that it
+// lays out and repaints once, and then shows the model's text and caret.
+TEST_F(large_result_test, reject_all_reaches_the_widget_as_one_change) {
+  doc.set_pos_move_anchor({lines, 0});
+  int changes = 0;
+  QObject::connect(view->document(), &QTextDocument::contentsChange, view.get(),
+                   [&changes] { ++changes; });
+  doc.reject_all();
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(doc.has_action_results());
+  // Each fragment is an undo entry of its own, as far as the history keeps them.
+  EXPECT_EQ(doc.history().undo_size(), text_document::history_type::max_undo_entries);
+  EXPECT_EQ(view->toPlainText().toStdU16String(), doc.plain_text());
+  EXPECT_EQ(view->textCursor().position(), view->document()->characterCount() - 1);
+  EXPECT_EQ(doc.pos(), (position{lines, 0}));
+  EXPECT_TRUE(view->extraSelections().isEmpty());
+  // Typing goes on in the widget as in the model.
+  key(Qt::Key_A, "a");
+  EXPECT_EQ(view->toPlainText().toStdU16String(), doc.plain_text());
+}
+
 // The bar's lower edge 5 pixels above the line of its text's start, its left edge at the first
 // character.
 void expect_bar_above(text_document_view& view, QWidget* bar, position start) {
@@ -330,6 +416,14 @@ TEST_F(text_document_view_test, bars_float_above_their_text_after_scrolling_and_
   QCoreApplication::processEvents();
   expect_bar_above(*view, insert_bar, {3, 5});
   expect_bar_above(*view, rewrite_bar, {8, 0});
+  // The caret scrolls the text as the bar does.
+  doc.set_pos_move_anchor({12, 0});
+  QCoreApplication::processEvents();
+  ASSERT_GT(view->verticalScrollBar()->value(), 0);
+  expect_bar_above(*view, insert_bar, {3, 5});
+  expect_bar_above(*view, rewrite_bar, {8, 0});
+  doc.set_pos_move_anchor({0, 0});
+  QCoreApplication::processEvents();
   view->verticalScrollBar()->setValue(0);
   QCoreApplication::processEvents();
   view->resize(500, 300);
