@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/utf8.h"
+#include "documents/document_kind.h"
 #include "documents/loadable_document.h"
 
 namespace varnex {
@@ -32,9 +33,7 @@ document_manager::~document_manager() {
 }
 
 document* document_manager::selected_loaded_document() const {
-  document* selected = selected_document();
-  if (auto* loadable = dynamic_cast<loadable_document*>(selected)) return loadable->document();
-  return selected;
+  return loaded_document(selected_document());
 }
 
 void document_manager::open_cloud_document(item* /*it*/) {}
@@ -47,7 +46,7 @@ void document_manager::set_selected_cloud_document(item* it) {
 
 void document_manager::emit_selected_loaded_document_changed() {
   loaded_.disconnect();
-  if (auto* loadable = dynamic_cast<loadable_document*>(selected_document())) {
+  if (auto* loadable = as_placeholder(selected_document())) {
     loaded_ = loadable->loaded.connect(
         [this](document*) { selected_loaded_document_changed(selected_loaded_document()); });
   }

@@ -7,6 +7,7 @@
 #include "ai/cloud_agent_impl.h"
 #include "ai/openai/openai_agent_impl.h"
 #include "core/utf8.h"
+#include "documents/document_kind.h"
 #include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
@@ -148,7 +149,7 @@ void loadable_ai_document::reset_chat() {
           reset_operation_.reset();
           if (!stored.ok()) return chat_reset_finished();
           chat_id_ = to_utf8(chat_id);
-          if (auto* doc = dynamic_cast<ai_text_document*>(document())) {
+          if (auto* doc = assistant_text_document(document())) {
             doc->replace_agent(std::make_unique<text::text_agent>(
                                    std::make_unique<cloud_agent_impl>(client_, chat_id), queue_,
                                    doc->text_doc(), text::doc_access_mode::read),

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "documents/document_kind.h"
+
 namespace varnex {
 
 loadable_document::loadable_document(const wstring& name, async::event_queue& queue)
@@ -42,10 +44,8 @@ void loadable_document::set_loaded_document(std::unique_ptr<varnex::document> do
 }
 
 wstring shown_name(const document& doc) {
-  if (const auto* placeholder = dynamic_cast<const loadable_document*>(&doc);
-      placeholder && placeholder->document())
-    return placeholder->document()->name();
-  return doc.name();
+  const document* loaded = loaded_document(&doc);
+  return (loaded ? *loaded : doc).name();
 }
 
 }  // namespace varnex

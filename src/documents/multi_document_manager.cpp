@@ -6,23 +6,13 @@
 #include <utility>
 
 #include "core/utf8.h"
-#include "documents/cloud_document.h"
+#include "documents/document_kind.h"
 #include "documents/file_document.h"
 #include "documents/loadable_document.h"
-#include "documents/loading_file.h"
 
 namespace varnex {
 
 namespace {
-
-// The document itself, or the one that a loaded placeholder holds.
-template <typename Kind>
-Kind* kind_of(document* doc) {
-  if (auto* k = dynamic_cast<Kind*>(doc)) return k;
-  if (auto* loadable = dynamic_cast<loadable_document*>(doc))
-    return dynamic_cast<Kind*>(loadable->document());
-  return nullptr;
-}
 
 wstring saving_text(const wstring& name) {
   return u"Saving " + name + u"...";
@@ -82,13 +72,11 @@ document* multi_document_manager::add_document(document_factory factory) {
       doc->autosave_started.connect([this, doc] { on_autosave_started(doc); });
   record.saved = doc->saved.connect(
       [this, doc](const document::save_result& result) { on_autosave_ended(doc, result); });
-  if (auto* file = kind_of<file_document>(doc); file && !file->path().empty()) {
-    record_recent_file(file->path());
-  } else if (auto* loadable = dynamic_cast<loadable_document*>(doc);
-             loadable && !loadable->document()) {
+  if (const auto* path = file_path(doc); path && !path->empty()) {
+    record_recent_file(*path);
+  } else if (auto* loadable = as_placeholder(doc); loadable && !loadable->document()) {
     record.loaded = loadable->loaded.connect([this](document* loaded) {
-      if (auto* f = dynamic_cast<file_document*>(loaded); f && !f->path().empty())
-        record_recent_file(f->path());
+      if (const auto* path = file_path(loaded); path && !path->empty()) record_recent_file(*path);
     });
     record.load_failed = loadable->load_error.connect([this, doc](const wstring&) {
       if (document_info* r = info(doc)) r->load_has_failed = true;
@@ -137,7 +125,7 @@ document* multi_document_manager::find_open_file_document(const std::filesystem:
 }
 
 bool multi_document_manager::is_cloud_document(document* doc) const {
-  return doc && kind_of<cloud_document>(doc) != nullptr;
+  return as_cloud_document(doc) != nullptr;
 }
 
 // ---- Recent files
@@ -292,7 +280,7 @@ void multi_document_manager::save(document* doc, callback done) {
     ui().show_save_error(text);
     return call(done, false);
   }
-  if (auto* file = kind_of<file_document>(doc); file && file->path().empty())
+  if (const auto* path = file_path(doc); path && path->empty())
     return save_as(doc, std::move(done));
   const wstring name = shown_name(*doc);
   operation_started(saving_text(name));
@@ -300,12 +288,12 @@ void multi_document_manager::save(document* doc, callback done) {
 }
 
 void multi_document_manager::save_as(document* doc, callback done) {
-  file_document* file = doc && is_open(doc) ? kind_of<file_document>(doc) : nullptr;
+  file_document* file = doc && is_open(doc) ? as_file_document(doc) : nullptr;
   if (!file) return call(done, false);
   ui().pick_save_as_path(
       shown_name(*doc), guarded([this, doc, file, done](std::filesystem::path path) {
         // The document may have been closed while the user was choosing.
-        if (path.empty() || !is_open(doc) || kind_of<file_document>(doc) != file)
+        if (path.empty() || !is_open(doc) || as_file_document(doc) != file)
           return call(done, false);
         // Two documents on one file would overwrite each other's saves.
         if (holder_of_file(path, doc)) {
@@ -324,12 +312,10 @@ document* multi_document_manager::holder_of_file(const std::filesystem::path& pa
   for (const auto& owned : documents_) {
     document* other = owned.get();
     if (other == doc) continue;
-    const std::filesystem::path* held = nullptr;
-    if (auto* file = kind_of<file_document>(other))
-      held = &file->path();
-    else if (auto* loading = dynamic_cast<loading_file*>(other);
-             loading && !records_.at(other).load_has_failed)
-      held = &loading->loading_path();
+    const std::filesystem::path* held = file_path(other);
+    if (const auto* loading = held ? nullptr : loading_file_path(other);
+        loading && !records_.at(other).load_has_failed)
+      held = loading;
     if (!held || held->empty()) continue;
     std::error_code ec;
     if (*held == path || std::filesystem::equivalent(*held, path, ec)) return other;

@@ -10,8 +10,8 @@
 
 #include "acc/credential_stores.h"
 #include "core/log/log.h"
-#include "documents/cloud_ai_text_document.h"
-#include "documents/file_ai_text_document.h"
+#include "documents/ai_text_document.h"
+#include "documents/document_kind.h"
 #include "documents/loadable_document.h"
 #include "net/fake/fake_cloud_client.h"
 #include "net/http_cloud_client.h"
@@ -235,12 +235,12 @@ void ui_application::apply_settings() {
 }
 
 QWidget* ui_application::create_document_widget(document& doc) {
-  if (auto* loadable = dynamic_cast<loadable_document*>(&doc))
+  if (auto* loadable = as_placeholder(&doc))
     return new loadable_document_widget(
         [this](document& loaded) { return create_document_widget(loaded); }, *loadable, nullptr);
+  // Only the program's own kinds: a text document bound to a cloud item or a local file.
   ai_text_document* text = nullptr;
-  if (dynamic_cast<cloud_ai_text_document*>(&doc) || dynamic_cast<file_ai_text_document*>(&doc))
-    text = dynamic_cast<ai_text_document*>(&doc);
+  if (as_cloud_document(&doc) || as_file_document(&doc)) text = assistant_text_document(&doc);
   if (!text || !font_model_ || !edit_actions_ || !text_actions_) return nullptr;
   return new text_document_widget(*text, *edit_actions_, *text_actions_, *font_model_);
 }

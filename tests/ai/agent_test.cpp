@@ -16,7 +16,7 @@ class agent_test : public agent_fixture {};
 
 const std::vector<std::string> all_tools = {"echo", "count", "insert_text", "get_text_range"};
 
-TEST_F(agent_test, FinalTextAtOnceRunsNoTool) {
+TEST_F(agent_test, final_text_at_once_runs_no_tool) {
   auto h = agent->send_message(u"hello", recorder());
   script->answer_text(u"hi there");
   EXPECT_TRUE(results.empty());  // never inside the call
@@ -41,7 +41,7 @@ TEST_F(agent_test, FinalTextAtOnceRunsNoTool) {
   EXPECT_TRUE(script->last().tool_names.empty());
 }
 
-TEST_F(agent_test, ToolCallsAreAnsweredInOrderWithTheSameInstructionsFlagAndTools) {
+TEST_F(agent_test, tool_calls_are_answered_in_order_with_the_same_instructions_flag_and_tools) {
   auto h = send(u"do it");
   script->answer_tool_call("c1", u"echo", uR"({"text":"a"})");
   script->answer_tool_call("c2", u"count", u"42");
@@ -68,7 +68,7 @@ TEST_F(agent_test, ToolCallsAreAnsweredInOrderWithTheSameInstructionsFlagAndTool
   }
 }
 
-TEST_F(agent_test, UnknownToolIsAnsweredToTheModel) {
+TEST_F(agent_test, unknown_tool_is_answered_to_the_model) {
   for (bool with_tools : {true, false}) {
     SCOPED_TRACE(with_tools);
     results.clear();
@@ -103,7 +103,7 @@ class failing_tool : public ai::abstract_tool {
   tools::tool_def<"fails"> def_{u""};
 };
 
-TEST_F(agent_test, FailedToolsAreAnsweredWithTheirErrorText) {
+TEST_F(agent_test, failed_tools_are_answered_with_their_error_text) {
   group.add(new failing_tool(loop.queue, false));
   group.add(new failing_tool(loop.queue, true));
   auto h = send(u"go");
@@ -118,7 +118,7 @@ TEST_F(agent_test, FailedToolsAreAnsweredWithTheirErrorText) {
   EXPECT_EQ(script->requests()[2].output, u"error: line 9 is past the end");
 }
 
-TEST_F(agent_test, BackEndFailureOnTheThirdStepEndsTheExchange) {
+TEST_F(agent_test, back_end_failure_on_the_third_step_ends_the_exchange) {
   auto h = send(u"go");
   script->answer_tool_call("c1", u"count", u"{}");
   script->answer_tool_call("c2", u"count", u"{}");
@@ -132,7 +132,7 @@ TEST_F(agent_test, BackEndFailureOnTheThirdStepEndsTheExchange) {
   EXPECT_EQ(count_calls, 2);
 }
 
-TEST_F(agent_test, ToolRoundsEndAfterOneHundred) {
+TEST_F(agent_test, tool_rounds_end_after_one_hundred) {
   auto h = send(u"go");
   for (int i = 0; i <= 100; ++i)
     script->answer_tool_call("c" + std::to_string(i), u"count", u"{}");
@@ -151,7 +151,7 @@ TEST_F(agent_test, ToolRoundsEndAfterOneHundred) {
   EXPECT_EQ(results.back().value(), u"fine");
 }
 
-TEST_F(agent_test, BodyThatCannotBeWrittenFailsTheExchange) {
+TEST_F(agent_test, body_that_cannot_be_written_fails_the_exchange) {
   auto h = send(u"go");
   script->answer_tool_call("c1", u"count", u"{}");
   script->before_send = [this] {
@@ -165,7 +165,7 @@ TEST_F(agent_test, BodyThatCannotBeWrittenFailsTheExchange) {
 }
 
 // Two exchanges whose tool loops overlap: the one that started the latest step goes on.
-TEST_F(agent_test, DisplacedExchangeEndsWithAFailure) {
+TEST_F(agent_test, displaced_exchange_ends_with_a_failure) {
   std::vector<async::async_result<wstring>> a_results;
   auto a = agent->send_message(u"a", u"instructions", &group, false,
                                [&](const auto& r) { a_results.push_back(r); });
@@ -184,7 +184,7 @@ TEST_F(agent_test, DisplacedExchangeEndsWithAFailure) {
   EXPECT_EQ(reqs[2].output, u"echo:B");
 }
 
-TEST_F(agent_test, DroppingTheHandleBeforeTheFirstAnswer) {
+TEST_F(agent_test, dropping_the_handle_before_the_first_answer) {
   auto h = send(u"go");
   script->answer_text(u"late");
   h = {};
@@ -196,7 +196,7 @@ TEST_F(agent_test, DroppingTheHandleBeforeTheFirstAnswer) {
 
 // Each way of ending an exchange while a tool's output is posted and not yet delivered:
 // afterwards no request goes out and no callback runs.
-TEST_F(agent_test, EndingTheExchangeWhileAToolOutputIsPosted) {
+TEST_F(agent_test, ending_the_exchange_while_a_tool_output_is_posted) {
   const std::vector<std::pair<const char*, std::function<void(async::operation_handle&)>>> ends = {
       {"drop the handle", [](async::operation_handle& h) { h = {}; }},
       {"destroy the agent", [this](async::operation_handle&) { agent.reset(); }},
@@ -221,7 +221,7 @@ TEST_F(agent_test, EndingTheExchangeWhileAToolOutputIsPosted) {
 }
 
 // The owner's handler code may end the exchange or the agent while the tool runs.
-TEST_F(agent_test, EndingTheExchangeInsideAToolHandler) {
+TEST_F(agent_test, ending_the_exchange_inside_a_tool_handler) {
   async::operation_handle h;
   bool destroy_agent = false;
   group.add(new tools::tool(
@@ -246,7 +246,7 @@ TEST_F(agent_test, EndingTheExchangeInsideAToolHandler) {
   EXPECT_TRUE(script->impl_destroyed);
 }
 
-TEST_F(agent_test, ReplacingTheHandleFromInsideItsOwnCallback) {
+TEST_F(agent_test, replacing_the_handle_from_inside_its_own_callback) {
   async::operation_handle h;
   int calls = 0;
   std::function<void(const async::async_result<wstring>&)> replace = [&](const auto& r) {
@@ -267,7 +267,7 @@ TEST_F(agent_test, ReplacingTheHandleFromInsideItsOwnCallback) {
   EXPECT_FALSE(h);
 }
 
-TEST_F(agent_test, DestroyingTheAgentInsideTheCallback) {
+TEST_F(agent_test, destroying_the_agent_inside_the_callback) {
   auto h = agent->send_message(u"go", [&](const auto& r) {
     results.push_back(r);
     agent.reset();
@@ -278,7 +278,7 @@ TEST_F(agent_test, DestroyingTheAgentInsideTheCallback) {
   EXPECT_TRUE(script->impl_destroyed);
 }
 
-TEST_F(agent_test, HeldAnswerWaitsForTheTest) {
+TEST_F(agent_test, held_answer_waits_for_the_test) {
   auto h = send(u"go");
   script->push(scripted_answer::text(u"later").held());
   run();
@@ -292,7 +292,7 @@ TEST_F(agent_test, HeldAnswerWaitsForTheTest) {
 }
 
 // Emoji and a lone surrogate through the arguments, the tool output and a request body.
-TEST_F(agent_test, TextOutsideTheBasicPlaneSurvivesTheRound) {
+TEST_F(agent_test, text_outside_the_basic_plane_survives_the_round) {
   const wstring sent =
       u"a\U0001F600b\xD800"
       u"c";

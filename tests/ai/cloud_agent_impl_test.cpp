@@ -83,7 +83,7 @@ class cloud_agent_impl_test : public testing::Test {
   cloud_agent_impl impl{cloud, u"chat-1"};
 };
 
-TEST_F(cloud_agent_impl_test, WholeToolLoopOverRest) {
+TEST_F(cloud_agent_impl_test, whole_tool_loop_over_rest) {
   // The agent owns its back end; this one talks to the same chat.
   ai::agent agent(std::make_unique<cloud_agent_impl>(cloud, u"chat-1"));
   answer(tool_call("call_1", "echo", R"({"text":"caf\u00e9"})"));
@@ -112,7 +112,7 @@ TEST_F(cloud_agent_impl_test, WholeToolLoopOverRest) {
   }
 }
 
-TEST_F(cloud_agent_impl_test, WithoutToolsAnEmptyArrayTravelsBothWays) {
+TEST_F(cloud_agent_impl_test, without_tools_an_empty_array_travels_both_ways) {
   answer(tool_call("c1", "echo"));
   answer(message("ok"));
   EXPECT_EQ(send_message(u"hi"), "call c1 echo {}");
@@ -122,7 +122,7 @@ TEST_F(cloud_agent_impl_test, WithoutToolsAnEmptyArrayTravelsBothWays) {
   EXPECT_EQ(body(1)["items"][0]["toolName"], "echo");
 }
 
-TEST_F(cloud_agent_impl_test, ToolOutputGoesWithTheLatestMessagesInstructionsAndTools) {
+TEST_F(cloud_agent_impl_test, tool_output_goes_with_the_latest_messages_instructions_and_tools) {
   answer(tool_call("c1", "echo"));
   answer(message("rewritten"));
   answer(message("chat done"));
@@ -136,7 +136,7 @@ TEST_F(cloud_agent_impl_test, ToolOutputGoesWithTheLatestMessagesInstructionsAnd
   EXPECT_EQ(body(2)["items"][0]["toolName"], "echo");
 }
 
-TEST_F(cloud_agent_impl_test, SameCallIdTwiceFindsEachToolName) {
+TEST_F(cloud_agent_impl_test, same_call_id_twice_finds_each_tool_name) {
   answer(tool_call("same", "echo"));
   answer(tool_call("same", "count"));
   answer(message("ok"));
@@ -147,7 +147,7 @@ TEST_F(cloud_agent_impl_test, SameCallIdTwiceFindsEachToolName) {
   EXPECT_EQ(body(2)["items"][0]["toolName"], "count");
 }
 
-TEST_F(cloud_agent_impl_test, CancelledMessageRecordsNoToolCall) {
+TEST_F(cloud_agent_impl_test, cancelled_message_records_no_tool_call) {
   server.hold_replies(true);
   answer(tool_call("c9", "echo"));
   bool called = false;
@@ -165,7 +165,7 @@ TEST_F(cloud_agent_impl_test, CancelledMessageRecordsNoToolCall) {
   EXPECT_EQ(body(1)["items"][0]["toolName"], "");
 }
 
-TEST_F(cloud_agent_impl_test, RepliesAndFailuresPassUnchanged) {
+TEST_F(cloud_agent_impl_test, replies_and_failures_pass_unchanged) {
   answer(message(""));
   EXPECT_EQ(send_message(u"hi"), "text ");
   answer(R"({"code":"AI_UPSTREAM_ERROR"})", 500);
@@ -174,7 +174,7 @@ TEST_F(cloud_agent_impl_test, RepliesAndFailuresPassUnchanged) {
   EXPECT_EQ(send_message(u"hi"), "error malformed JSON");
 }
 
-TEST_F(cloud_agent_impl_test, RequestOfAnotherKindSendsNothing) {
+TEST_F(cloud_agent_impl_test, request_of_another_kind_sends_nothing) {
   bool called = false;
   async::operation_handle handle =
       impl.send_request(std::make_unique<ai::agent_request>(), {}, u"", true,

@@ -12,7 +12,7 @@ namespace {
 using ai::openai::generate_tool_schema;
 using ai::openai::generate_tool_schema_string;
 
-TEST(schema_test, ToolWithoutParametersHasNoParametersKey) {
+TEST(schema_test, tool_without_parameters_has_no_parameters_key) {
   EXPECT_EQ(generate_tool_schema_string(tools::tool_def<"get_text">(u"Returns the text.")),
             R"({"type":"function","name":"get_text","description":"Returns the text."})");
   // An empty description is kept on a tool.
@@ -20,7 +20,7 @@ TEST(schema_test, ToolWithoutParametersHasNoParametersKey) {
             R"({"type":"function","name":"t","description":""})");
 }
 
-TEST(schema_test, NestedObjectParameterInDeclarationOrder) {
+TEST(schema_test, nested_object_parameter_in_declaration_order) {
   // The end member and the text parameter have no description: no key for them.
   const range_type range(start_member(u"Start", make_position()), end_member(u"", make_position()));
   const tools::tool_def<"replace_text", tools::parameter<range_type>,
@@ -58,7 +58,7 @@ class array_of : public tools::abstract_array {
   const tools::abstract_type& item_;
 };
 
-TEST(schema_test, EveryKindOfType) {
+TEST(schema_test, every_kind_of_type) {
   using ai::openai::generate_type;
   const auto position = make_position();
   const array_of points(position);
@@ -71,7 +71,7 @@ TEST(schema_test, EveryKindOfType) {
   EXPECT_TRUE(generate_type(tools::abstract_type()).is_null());
 }
 
-TEST(schema_test, TextsAreUtf8AndCompact) {
+TEST(schema_test, texts_are_utf8_and_compact) {
   const tools::tool_def<"t", tools::parameter<tools::string>> def(
       u"Zeile 1\nm\u00E9lange \U0001F600 \xD800",
       tools::parameter<tools::string>(u"caf\u00E9", u"\"quoted\""));
@@ -82,7 +82,7 @@ TEST(schema_test, TextsAreUtf8AndCompact) {
             "\"required\":[\"caf\xC3\xA9\"]}}");
 }
 
-TEST(schema_test, ToolsArrayFollowsTheList) {
+TEST(schema_test, tools_array_follows_the_list) {
   const tools::tool_def<"a"> a(u"");
   const tools::tool_def<"b"> b(u"");
   const auto array = ai::openai::generate_tool_schemas({&b, &a});

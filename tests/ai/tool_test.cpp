@@ -35,7 +35,7 @@ wstring members(wstring_view prefix, std::size_t count) {
 }
 
 // What the model sends as arguments, and the exact output that goes back to it.
-TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
+TEST_F(tool_test, arguments_text_against_the_output_sent_back) {
   const wstring at = uR"("position":{"line":1,"column":2})";
   const struct {
     const char16_t* tool;
@@ -133,7 +133,7 @@ TEST_F(tool_test, ArgumentsTextAgainstTheOutputSentBack) {
   }
 }
 
-TEST_F(tool_test, HandlerRunsInsideExecuteAndTheOutputLater) {
+TEST_F(tool_test, handler_runs_inside_execute_and_the_output_later) {
   {
     ai::abstract_tool* echo = group.find(u"echo");
     ASSERT_NE(echo, nullptr);
@@ -154,7 +154,7 @@ TEST_F(tool_test, HandlerRunsInsideExecuteAndTheOutputLater) {
   EXPECT_FALSE(called);
 }
 
-TEST_F(tool_test, GroupFindsByExactNameInOrder) {
+TEST_F(tool_test, group_finds_by_exact_name_in_order) {
   auto second = std::make_unique<tools::tool<"echo", std::function<wstring()>>>(
       loop.queue, [] { return wstring(u"second"); }, tools::tool_def<"echo">(u"again"));
   const ai::abstract_tool* added = second.get();
@@ -170,7 +170,7 @@ TEST_F(tool_test, GroupFindsByExactNameInOrder) {
   EXPECT_EQ(defs[2]->get_name(), "insert_text");
 }
 
-TEST_F(tool_test, DescriptorsReadBackTheirDeclaration) {
+TEST_F(tool_test, descriptors_read_back_their_declaration) {
   const auto* def = group.find(u"get_text_range")->definition().get_parameter_at(0);
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->get_name(), u"range");

@@ -40,7 +40,7 @@ class file_replacement_test : public testing::Test {
 
 // The new file is private from its first moment whatever the umask, its name is the stem and
 // six letters or digits, and it becomes the target whole.
-TEST_F(file_replacement_test, NewFileIsPrivateUntilItIsTheTarget) {
+TEST_F(file_replacement_test, new_file_is_private_until_it_is_the_target) {
   const fs::path target = dir / "key";
   std::ofstream(target) << "old";
   std::string seen;
@@ -64,7 +64,7 @@ TEST_F(file_replacement_test, NewFileIsPrivateUntilItIsTheTarget) {
 }
 
 // Every failure names its step and leaves the target as it was, with no new file beside it.
-TEST_F(file_replacement_test, FailureLeavesTheTargetAndNoTemporaryFile) {
+TEST_F(file_replacement_test, failure_leaves_the_target_and_no_temporary_file) {
   const fs::path target = dir / "a.txt";
   std::ofstream(target) << "old";
   const auto refused = varnex::replace_file(target, ".a.txt.", "new", 0600, [](int) {

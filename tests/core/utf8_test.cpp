@@ -12,7 +12,7 @@ using varnex::from_utf8;
 using varnex::is_valid_utf8;
 using varnex::to_utf8;
 
-TEST(Utf8, EncodesPairsAsFourBytesAndLoneSurrogatesAsReplacement) {
+TEST(utf8_test, encodes_pairs_as_four_bytes_and_lone_surrogates_as_replacement) {
   struct row {
     std::u16string text;
     std::string bytes;
@@ -40,7 +40,7 @@ TEST(Utf8, EncodesPairsAsFourBytesAndLoneSurrogatesAsReplacement) {
   }
 }
 
-TEST(Utf8, DecodesFourByteSequencesIntoPairsAndInvalidBytesIntoReplacement) {
+TEST(utf8_test, decodes_four_byte_sequences_into_pairs_and_invalid_bytes_into_replacement) {
   struct row {
     std::string bytes;
     std::u16string text;
@@ -63,7 +63,7 @@ TEST(Utf8, DecodesFourByteSequencesIntoPairsAndInvalidBytesIntoReplacement) {
   }
 }
 
-TEST(Utf8, EveryScalarValueRoundTrips) {
+TEST(utf8_test, every_scalar_value_round_trips) {
   std::u16string all;
   for (char32_t c = 1; c <= 0x10FFFF; c += (c < 0x800 ? 1 : 97)) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -77,7 +77,7 @@ TEST(Utf8, EveryScalarValueRoundTrips) {
   EXPECT_EQ(from_utf8(to_utf8(all)), all);
 }
 
-TEST(JsonLimits, CountsNestingOutsideStrings) {
+TEST(json_limits_test, counts_nesting_outside_strings) {
   const std::string deep_ok = std::string(512, '[') + std::string(512, ']');
   const std::string too_deep = std::string(513, '[') + std::string(513, ']');
   EXPECT_FALSE(varnex::json_nesting_exceeds(deep_ok));

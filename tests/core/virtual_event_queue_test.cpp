@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(VirtualEventQueue, RunsTimersInDueOrderWithImmediateWorkBetween) {
+TEST(virtual_event_queue_test, runs_timers_in_due_order_with_immediate_work_between) {
   varnex::test::virtual_event_loop loop;
   std::string log;
   varnex::async::operation_handle keep;
@@ -30,7 +30,7 @@ TEST(VirtualEventQueue, RunsTimersInDueOrderWithImmediateWorkBetween) {
   EXPECT_EQ(loop.time->now(), 1100ms);
 }
 
-TEST(VirtualEventQueue, DroppedHandlesCancel) {
+TEST(virtual_event_queue_test, dropped_handles_cancel) {
   varnex::test::virtual_event_loop loop;
   int runs = 0;
   {
@@ -42,7 +42,7 @@ TEST(VirtualEventQueue, DroppedHandlesCancel) {
 
 // A released handle gives the operation up without cancelling it: it still runs, once, and
 // the queue lets it go afterwards.
-TEST(VirtualEventQueue, ReleasedHandlesRunOn) {
+TEST(virtual_event_queue_test, released_handles_run_on) {
   varnex::test::virtual_event_loop loop;
   int runs = 0;
   auto h = loop.queue.post_action_delayed(10ms, [&] { ++runs; });

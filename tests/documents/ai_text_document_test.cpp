@@ -65,7 +65,7 @@ struct ai_text_document_test : testing::Test {
   }
 };
 
-TEST_F(ai_text_document_test, ReplaysTheHistoryByRole) {
+TEST_F(ai_text_document_test, replays_the_history_by_role) {
   auto d = make(u"", {message(u"user", u"a"), message(u"assistant", u"b"), message(u"USER", u"c"),
                       message(u"User", u"d"), message(u"", u"e"), message(u"system", u"f")});
   EXPECT_THAT(log_of(d->text_agent()), ElementsAre("user: a", "assistant: b", "user: c",
@@ -76,7 +76,7 @@ TEST_F(ai_text_document_test, ReplaysTheHistoryByRole) {
   EXPECT_TRUE(make(u"", {})->text_agent().chat_log.messages().empty());
 }
 
-TEST_F(ai_text_document_test, ForwardsTheModifiedState) {
+TEST_F(ai_text_document_test, forwards_the_modified_state) {
   auto d = make(u"abc", {});
   std::vector<bool> seen;
   d->modified_changed.connect([&](bool m) { seen.push_back(m); });
@@ -87,7 +87,7 @@ TEST_F(ai_text_document_test, ForwardsTheModifiedState) {
   EXPECT_THAT(seen, ElementsAre(true, false));
 }
 
-TEST_F(ai_text_document_test, FindSetsTheSearchEveryTime) {
+TEST_F(ai_text_document_test, find_sets_the_search_every_time) {
   auto d = make(u"Word word sword\nword", {});
   int search_changes = 0;
   d->search_changed.connect([&] { ++search_changes; });
@@ -113,7 +113,7 @@ TEST_F(ai_text_document_test, FindSetsTheSearchEveryTime) {
   EXPECT_EQ(doc.plain_text(), u"W X sword\nX");
 }
 
-TEST_F(ai_text_document_test, ReplaceAgentTakesTheNewHistory) {
+TEST_F(ai_text_document_test, replace_agent_takes_the_new_history) {
   auto d = make(u"", {message(u"user", u"old")});
   auto fresh = agent_for(d->text_doc(), u"chat-2");
   auto* raw = fresh.get();

@@ -28,7 +28,7 @@ class platform_store_test : public testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(platform_store_test, PathsDifferingInSeparatorsKeepTheirOwnChats) {
+TEST_F(platform_store_test, paths_differing_in_separators_keep_their_own_chats) {
   const std::vector<std::filesystem::path> paths = {"/tmp/a.txt", "/tmp//a.txt", "//tmp/a.txt",
                                                     "/tmp\\a.txt", "/tmp/a.txt/"};
   {
@@ -45,7 +45,7 @@ TEST_F(platform_store_test, PathsDifferingInSeparatorsKeepTheirOwnChats) {
 }
 
 // What the keys guard against: the store itself maps these two raw keys to one entry.
-TEST_F(platform_store_test, TheStoreFoldsRawSlashes) {
+TEST_F(platform_store_test, the_store_folds_raw_slashes) {
   varnex::ui::qt_settings_storage store;
   store.write_string("file_documents//tmp//a.txt/chat_id", "one");
   EXPECT_EQ(store.read("file_documents//tmp/a.txt/chat_id", std::string()), "one");

@@ -87,7 +87,7 @@ struct cloud_document_test : testing::Test {
 
 // --- loading ---
 
-TEST_F(cloud_document_test, NewChatIsStoredOnTheItemBeforeLoaded) {
+TEST_F(cloud_document_test, new_chat_is_stored_on_the_item_before_loaded) {
   cloud.script("load_document", answer::ok(bytes_of("")));
   cloud.script("create_chat", answer::ok(u"chat-5"));
   cloud.script("update_document", answer::ok(record(2, u"Fresh", u"chat-5")));
@@ -106,7 +106,7 @@ TEST_F(cloud_document_test, NewChatIsStoredOnTheItemBeforeLoaded) {
   EXPECT_EQ(loader->chat_id(), "chat-5");
 }
 
-TEST_F(cloud_document_test, LoadFailuresCarryTheirPrefix) {
+TEST_F(cloud_document_test, load_failures_carry_their_prefix) {
   struct row {
     std::size_t item;
     std::vector<std::pair<std::string, answer::answer>> script;
@@ -149,7 +149,7 @@ TEST_F(cloud_document_test, LoadFailuresCarryTheirPrefix) {
   EXPECT_EQ(cloud.calls_of("save_document").size(), 0u);
 }
 
-TEST_F(cloud_document_test, NameFollowsTheItem) {
+TEST_F(cloud_document_test, name_follows_the_item) {
   auto& d = open();
   EXPECT_EQ(d.name(), u"Notes");
   item(0)->name = u"Renamed";
@@ -158,7 +158,7 @@ TEST_F(cloud_document_test, NameFollowsTheItem) {
   EXPECT_EQ(loader->name(), u"Notes") << "the placeholder keeps the name it started with";
 }
 
-TEST_F(cloud_document_test, ResetStoresTheNewChatOnTheItem) {
+TEST_F(cloud_document_test, reset_stores_the_new_chat_on_the_item) {
   auto& d = open();
   auto* agent = d.chat();
   int finished = 0;
@@ -186,7 +186,7 @@ TEST_F(cloud_document_test, ResetStoresTheNewChatOnTheItem) {
 
 // --- saving ---
 
-TEST_F(cloud_document_test, ExplicitSaveSendsUtf8AndClearsModified) {
+TEST_F(cloud_document_test, explicit_save_sends_utf8_and_clears_modified) {
   auto& d = open("a\nb");
   type(d, u'\u00e9');
   cloud.script("save_document", saved_ok());
@@ -198,7 +198,7 @@ TEST_F(cloud_document_test, ExplicitSaveSendsUtf8AndClearsModified) {
   EXPECT_FALSE(d.is_modified());
 }
 
-TEST_F(cloud_document_test, DroppedSaveHandleReportsNothing) {
+TEST_F(cloud_document_test, dropped_save_handle_reports_nothing) {
   auto& d = open();
   type(d, u'x');
   cloud.script("save_document", saved_ok());
@@ -209,7 +209,7 @@ TEST_F(cloud_document_test, DroppedSaveHandleReportsNothing) {
   EXPECT_TRUE(d.is_modified());
 }
 
-TEST_F(cloud_document_test, KeystrokesTwoSecondsApartGiveOneAutosave) {
+TEST_F(cloud_document_test, keystrokes_two_seconds_apart_give_one_autosave) {
   auto& d = open();
   cloud.script("save_document", saved_ok());
   type(d, u'1');
@@ -228,7 +228,7 @@ TEST_F(cloud_document_test, KeystrokesTwoSecondsApartGiveOneAutosave) {
   EXPECT_EQ(cloud.calls_of("save_document").size(), 1u);
 }
 
-TEST_F(cloud_document_test, FailedAutosaveStaysModified) {
+TEST_F(cloud_document_test, failed_autosave_stays_modified) {
   auto& d = open();
   cloud.script("save_document", answer::failure(u"Server down"));
   type(d, u'x');
@@ -243,7 +243,7 @@ TEST_F(cloud_document_test, FailedAutosaveStaysModified) {
 
 // Edits made while a save runs are not in what it saved: the document stays modified until
 // they are saved too.
-TEST_F(cloud_document_test, EditsDuringASaveStayModified) {
+TEST_F(cloud_document_test, edits_during_a_save_stay_modified) {
   auto& d = open();
   type(d, u'a');
   cloud.script("save_document", answer::held(saved_ok()));
@@ -265,7 +265,7 @@ TEST_F(cloud_document_test, EditsDuringASaveStayModified) {
 
 // A save asked for while one runs waits for it and then sends the newest text, once for all
 // who asked; an autosave that falls due meanwhile waits the same way.
-TEST_F(cloud_document_test, OneSaveInFlightTheNextWithTheLatestContent) {
+TEST_F(cloud_document_test, one_save_in_flight_the_next_with_the_latest_content) {
   auto& d = open();
   type(d, u'1');
   cloud.script("save_document", answer::held(saved_ok()));
@@ -291,7 +291,7 @@ TEST_F(cloud_document_test, OneSaveInFlightTheNextWithTheLatestContent) {
 
 // Two callers answered by one save: the first one's callback gives up the second one's handle
 // (closing, say), so the second gets no answer.
-TEST_F(cloud_document_test, CallbackThatDropsALaterCallersHandle) {
+TEST_F(cloud_document_test, callback_that_drops_a_later_callers_handle) {
   auto& d = open();
   type(d, u'1');
   cloud.script("save_document", answer::held(saved_ok()));
@@ -311,7 +311,7 @@ TEST_F(cloud_document_test, CallbackThatDropsALaterCallersHandle) {
   EXPECT_THAT(saved_contents(), ElementsAre("hello1", "hello12"));
 }
 
-TEST_F(cloud_document_test, DestroyedWhileItsSaveIsInFlight) {
+TEST_F(cloud_document_test, destroyed_while_its_save_is_in_flight) {
   auto& d = open();
   type(d, u'x');
   cloud.script("save_document", answer::held(saved_ok()));
@@ -328,7 +328,7 @@ TEST_F(cloud_document_test, DestroyedWhileItsSaveIsInFlight) {
   EXPECT_EQ(item(0)->name, u"Notes");
 }
 
-TEST_F(cloud_document_test, DestroyedDuringItsAutosaveAndWithTheList) {
+TEST_F(cloud_document_test, destroyed_during_its_autosave_and_with_the_list) {
   auto& d = open();
   type(d, u'x');
   cloud.script("save_document", answer::held(saved_ok()));
@@ -341,7 +341,7 @@ TEST_F(cloud_document_test, DestroyedDuringItsAutosaveAndWithTheList) {
   EXPECT_TRUE(log.take().empty());
 }
 
-TEST_F(cloud_document_test, PendingAutosaveDiesWithTheDocument) {
+TEST_F(cloud_document_test, pending_autosave_dies_with_the_document) {
   auto& d = open();
   type(d, u'x');
   loader.reset();

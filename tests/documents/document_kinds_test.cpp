@@ -65,7 +65,7 @@ struct file_document_test : testing::Test {
   }
 };
 
-TEST_F(file_document_test, NameFollowsThePath) {
+TEST_F(file_document_test, name_follows_the_path) {
   struct row {
     fs::path path;
     wstring expected;
@@ -81,7 +81,7 @@ TEST_F(file_document_test, NameFollowsThePath) {
   }
 }
 
-TEST_F(file_document_test, SaveAsTakesThePathOnSuccessOnly) {
+TEST_F(file_document_test, save_as_takes_the_path_on_success_only) {
   test_file_document d(loop.queue, "", u"Untitled-1");
   watch(d);
   d.fail = true;
@@ -116,7 +116,7 @@ TEST_F(file_document_test, SaveAsTakesThePathOnSuccessOnly) {
   EXPECT_EQ(d.path(), "/tmp/y/a.txt");
 }
 
-TEST(cloud_document_test, NameIsTheItemsCurrentName) {
+TEST(cloud_document_test, name_is_the_items_current_name) {
   varnex::test::virtual_event_loop loop;
   varnex::test::scripted_cloud_client client(loop.queue);
   varnex::cloud_document_list list(
@@ -148,7 +148,7 @@ struct loadable_document_test : file_document_test {
   }
 };
 
-TEST_F(loadable_document_test, SaveBeforeLoadingAnswersTrueLater) {
+TEST_F(loadable_document_test, save_before_loading_answers_true_later) {
   EXPECT_FALSE(placeholder.is_modified());
   EXPECT_EQ(placeholder.document(), nullptr);
   auto h = placeholder.save(record());
@@ -167,7 +167,7 @@ TEST_F(loadable_document_test, SaveBeforeLoadingAnswersTrueLater) {
   EXPECT_FALSE(placeholder.is_modified());
 }
 
-TEST_F(loadable_document_test, LoadingSignalsInOrderAndForwards) {
+TEST_F(loadable_document_test, loading_signals_in_order_and_forwards) {
   struct row {
     bool modified;
     std::vector<std::string> expected;

@@ -38,7 +38,7 @@ struct file_document_save_test : varnex::test::local_file_fixture {
 };
 
 // Bytes on disk, through a loaded document and back.
-TEST_F(file_document_save_test, WritesTheTextBackAsUtf8WithLineFeeds) {
+TEST_F(file_document_save_test, writes_the_text_back_as_utf8_with_line_feeds) {
   struct row {
     std::string bytes;
     std::string written;
@@ -61,7 +61,7 @@ TEST_F(file_document_save_test, WritesTheTextBackAsUtf8WithLineFeeds) {
 
 // A byte-order mark at the start is the file's encoding mark, not text: typing at the start
 // goes after it, and a save (or a save as) writes it back. A file without one stays without.
-TEST_F(file_document_save_test, AByteOrderMarkIsKeptOutOfTheTextAndWrittenBack) {
+TEST_F(file_document_save_test, a_byte_order_mark_is_kept_out_of_the_text_and_written_back) {
   const std::string mark = "\xEF\xBB\xBF";
   struct row {
     std::string bytes;
@@ -84,7 +84,7 @@ TEST_F(file_document_save_test, AByteOrderMarkIsKeptOutOfTheTextAndWrittenBack) 
   }
 }
 
-TEST_F(file_document_save_test, SaveMarksUnmodifiedAndReportsLater) {
+TEST_F(file_document_save_test, save_marks_unmodified_and_reports_later) {
   const fs::path p = folder.path() / "a.txt";
   varnex::test::write_bytes(p, "x");
   auto& d = open(p);
@@ -105,7 +105,7 @@ TEST_F(file_document_save_test, SaveMarksUnmodifiedAndReportsLater) {
   EXPECT_EQ(varnex::test::read_bytes(p), "xyz");
 }
 
-TEST_F(file_document_save_test, FailedSaveKeepsTheDocumentModifiedAndThePath) {
+TEST_F(file_document_save_test, failed_save_keeps_the_document_modified_and_the_path) {
   auto& d = open("");
   d.text_doc().insert({0, 0}, u"text");
   log.take();
@@ -132,7 +132,7 @@ TEST_F(file_document_save_test, FailedSaveKeepsTheDocumentModifiedAndThePath) {
 }
 
 // The managers give the handle of a save up; the document may be closed before the report.
-TEST_F(file_document_save_test, SaveAsReportsNothingOnceTheDocumentHasGone) {
+TEST_F(file_document_save_test, save_as_reports_nothing_once_the_document_has_gone) {
   auto& d = open("");
   d.text_doc().insert({0, 0}, u"text");
   log.take();
@@ -147,7 +147,7 @@ TEST_F(file_document_save_test, SaveAsReportsNothingOnceTheDocumentHasGone) {
 
 // Paths that differ only in a doubled slash or a backslash have keys of their own, and the
 // key gives the path back.
-TEST(chat_id_settings_key_test, DistinctPathsHaveDistinctKeys) {
+TEST(chat_id_settings_key_test, distinct_paths_have_distinct_keys) {
   const std::vector<fs::path> paths = {"/tmp/a.txt",    "/tmp//a.txt",      "//tmp/a.txt",
                                        "/tmp\\a.txt",   "/tmp/a.txt/",      "tmp/a.txt",
                                        "/tmp/%2Fa.txt", "/tmp/A.txt",       "/tmp/\xe9.txt",
@@ -162,7 +162,7 @@ TEST(chat_id_settings_key_test, DistinctPathsHaveDistinctKeys) {
   EXPECT_EQ(varnex::chat_id_settings_key("/t/\xe9"), "file_documents/%2Ft%2F%E9/chat_id");
 }
 
-TEST_F(file_document_save_test, DifferentPathTextsOfOneFileGetTwoChats) {
+TEST_F(file_document_save_test, different_path_texts_of_one_file_get_two_chats) {
   const fs::path p = folder.path() / "a.txt";
   varnex::test::write_bytes(p, "x");
   open(p);

@@ -54,7 +54,7 @@ struct loader_test : varnex::test::local_file_fixture {
   std::string key(const fs::path& p) { return varnex::chat_id_settings_key(p); }
 };
 
-TEST_F(loader_test, StoredChatBecomesTheHistory) {
+TEST_F(loader_test, stored_chat_becomes_the_history) {
   const fs::path p = file("a.txt", "one\r\ntwo");
   settings.write_string(key(p), "chat-9");
   settings.writes = 0;
@@ -79,7 +79,7 @@ TEST_F(loader_test, StoredChatBecomesTheHistory) {
   EXPECT_EQ(dynamic_cast<varnex::file_document*>(d)->path(), p);
 }
 
-TEST_F(loader_test, NewChatIsStoredBeforeTheDocumentAppears) {
+TEST_F(loader_test, new_chat_is_stored_before_the_document_appears) {
   const fs::path p = file("a.txt", "");
   cloud.script("create_chat", answer::ok(u"chat-new"));
   open(p);
@@ -94,7 +94,7 @@ TEST_F(loader_test, NewChatIsStoredBeforeTheDocumentAppears) {
   EXPECT_TRUE(loaded()->messages().empty());
 }
 
-TEST_F(loader_test, UntitledDocumentReadsNothingAndStoresNothing) {
+TEST_F(loader_test, untitled_document_reads_nothing_and_stores_nothing) {
   cloud.script("create_chat", answer::ok(u"chat-u"));
   open("");
   EXPECT_EQ(loader->name(), u"Untitled-1");
@@ -106,7 +106,7 @@ TEST_F(loader_test, UntitledDocumentReadsNothingAndStoresNothing) {
 }
 
 // Every failure of the sequence, with its prefix and the failed step's own text.
-TEST_F(loader_test, LoadFailuresCarryTheirPrefix) {
+TEST_F(loader_test, load_failures_carry_their_prefix) {
   struct row {
     std::string name;
     std::string bytes;  // "-" for a missing file
@@ -167,7 +167,7 @@ TEST_F(loader_test, LoadFailuresCarryTheirPrefix) {
   EXPECT_EQ(varnex::test::read_bytes(folder.path() / "latin.txt"), "caf\xe9");
 }
 
-TEST_F(loader_test, DestroyedWhileAStepRunsSignalsNothing) {
+TEST_F(loader_test, destroyed_while_a_step_runs_signals_nothing) {
   const fs::path p = file("a.txt", "x");
   cloud.script("create_chat", answer::held(answer::ok(u"chat-1")));
   open(p);
@@ -196,7 +196,7 @@ struct reset_test : loader_test {
   fs::path p;
 };
 
-TEST_F(reset_test, SuccessGivesANewEmptyCloudChat) {
+TEST_F(reset_test, success_gives_a_new_empty_cloud_chat) {
   auto* before = loaded()->chat();
   cloud.script("create_chat", answer::ok(u"chat-2"));
   loader->reset_chat();
@@ -216,7 +216,7 @@ TEST_F(reset_test, SuccessGivesANewEmptyCloudChat) {
   EXPECT_EQ(cloud.calls_of("send_ex_message")[0].args["chat_id"], "chat-2");
 }
 
-TEST_F(reset_test, FailureEndsTheResetAndChangesNothing) {
+TEST_F(reset_test, failure_ends_the_reset_and_changes_nothing) {
   auto* before = loaded()->chat();
   cloud.script("create_chat", answer::failure(u"offline"));
   loader->reset_chat();
@@ -227,7 +227,7 @@ TEST_F(reset_test, FailureEndsTheResetAndChangesNothing) {
   EXPECT_EQ(loaded()->messages().size(), 1u);
 }
 
-TEST_F(reset_test, SecondResetCancelsTheFirst) {
+TEST_F(reset_test, second_reset_cancels_the_first) {
   cloud.script("create_chat", answer::ok(u"chat-2"));
   cloud.script("create_chat", answer::ok(u"chat-3"));
   loader->reset_chat();
@@ -238,7 +238,7 @@ TEST_F(reset_test, SecondResetCancelsTheFirst) {
   EXPECT_EQ(settings.values[key(p)], "chat-3");
 }
 
-TEST(reset_before_load_test, OnlyReplacesTheChatId) {
+TEST(reset_before_load_test, only_replaces_the_chat_id) {
   varnex::test::virtual_event_loop loop;
   varnex::test::scripted_cloud_client cloud{loop.queue};
   varnex::test::memory_settings settings;
@@ -269,7 +269,7 @@ struct openai_loader_test : loader_test {
   varnex::openai_config config{http, u"sk-test", u"gpt-test"};
 };
 
-TEST_F(openai_loader_test, StoredCloudChatIsNeitherUsedNorChanged) {
+TEST_F(openai_loader_test, stored_cloud_chat_is_neither_used_nor_changed) {
   const fs::path p = file("a.txt", "x");
   settings.values[key(p)] = "chat-cloud";
   open(p, config);
@@ -287,7 +287,7 @@ TEST_F(openai_loader_test, StoredCloudChatIsNeitherUsedNorChanged) {
 }
 
 // Both calls go to the configured address when there is one, else to the service's own.
-TEST_F(openai_loader_test, EveryCallGoesToTheConfiguredAddress) {
+TEST_F(openai_loader_test, every_call_goes_to_the_configured_address) {
   struct row {
     std::string address;
     std::string base;
@@ -315,7 +315,7 @@ TEST_F(openai_loader_test, EveryCallGoesToTheConfiguredAddress) {
   }
 }
 
-TEST_F(openai_loader_test, FailedConversationIsACreateFailure) {
+TEST_F(openai_loader_test, failed_conversation_is_a_create_failure) {
   open(file("a.txt", "x"), config);
   loop.run_pending();
   ASSERT_EQ(http_log->calls.size(), 1u);
@@ -327,7 +327,7 @@ TEST_F(openai_loader_test, FailedConversationIsACreateFailure) {
   EXPECT_THAT(entries[0], testing::HasSubstr("Connection refused"));
 }
 
-TEST_F(openai_loader_test, ResetGivesACloudChat) {
+TEST_F(openai_loader_test, reset_gives_a_cloud_chat) {
   open(file("a.txt", "x"), config);
   loop.run_pending();
   http_log->respond(0, {.status = 200, .headers = {}, .body = R"({"id":"conv_1"})"});

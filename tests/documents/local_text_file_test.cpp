@@ -72,7 +72,7 @@ class local_text_file_test : public testing::Test {
 };
 
 // The file format both ways, through the editor document as the documents use it.
-TEST_F(local_text_file_test, BytesReadLinesAndBytesWrittenBack) {
+TEST_F(local_text_file_test, bytes_read_lines_and_bytes_written_back) {
   struct row {
     std::string bytes;
     std::vector<wstring> lines;
@@ -108,7 +108,7 @@ TEST_F(local_text_file_test, BytesReadLinesAndBytesWrittenBack) {
   EXPECT_THAT(entries(), testing::ElementsAre("a.txt")) << "no temporary file is left";
 }
 
-TEST_F(local_text_file_test, OpenFailureQuotesThePath) {
+TEST_F(local_text_file_test, open_failure_quotes_the_path) {
   struct row {
     std::string name;
     std::string quoted;
@@ -123,13 +123,13 @@ TEST_F(local_text_file_test, OpenFailureQuotesThePath) {
   }
 }
 
-TEST_F(local_text_file_test, ReadingAFolderFailsWithAReason) {
+TEST_F(local_text_file_test, reading_a_folder_fails_with_a_reason) {
   auto result = varnex::read_local_file(dir);
   ASSERT_FALSE(result.ok());
   EXPECT_FALSE(result.error().empty());
 }
 
-TEST_F(local_text_file_test, SaveKeepsPermissionBits) {
+TEST_F(local_text_file_test, save_keeps_permission_bits) {
   const fs::path p = dir / "script.sh";
   write_bytes(p, "old");
   ::chmod(p.c_str(), 0750);
@@ -148,7 +148,7 @@ TEST_F(local_text_file_test, SaveKeepsPermissionBits) {
   EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
 
-TEST_F(local_text_file_test, SaveThroughASymbolicLinkReplacesItsTarget) {
+TEST_F(local_text_file_test, save_through_a_symbolic_link_replaces_its_target) {
   fs::create_directories(dir / "real");
   const fs::path target = dir / "real" / "a.txt";
   write_bytes(target, "old");
@@ -161,14 +161,14 @@ TEST_F(local_text_file_test, SaveThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_THAT(entries(), testing::ElementsAre("link.txt", "link2.txt", "real"));
 }
 
-TEST_F(local_text_file_test, SaveIntoAMissingFolderFails) {
+TEST_F(local_text_file_test, save_into_a_missing_folder_fails) {
   const fs::path p = dir / "no" / "such" / "a.txt";
   auto result = varnex::write_local_file(p, "x");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(varnex::to_utf8(result.error()), "Can't open file " + p.string() + " for writing");
 }
 
-TEST_F(local_text_file_test, SaveIntoAReadOnlyFileOrFolderFails) {
+TEST_F(local_text_file_test, save_into_a_read_only_file_or_folder_fails) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write anywhere";
   const fs::path p = dir / "ro.txt";
   write_bytes(p, "old");
@@ -180,7 +180,7 @@ TEST_F(local_text_file_test, SaveIntoAReadOnlyFileOrFolderFails) {
 }
 
 // Paths that can hold no file, whoever saves: the open-for-writing text, and nothing made.
-TEST_F(local_text_file_test, SaveWhereNoFileCanBeFails) {
+TEST_F(local_text_file_test, save_where_no_file_can_be_fails) {
   write_bytes(dir / "plain.txt", "old");
   fs::create_directories(dir / "folder");
   for (const fs::path& p : {dir / "plain.txt" / "a.txt", dir / "folder", fs::path()}) {
@@ -194,7 +194,7 @@ TEST_F(local_text_file_test, SaveWhereNoFileCanBeFails) {
 }
 
 // An empty path makes nothing in the working folder either.
-TEST_F(local_text_file_test, SaveUnderAnEmptyPathLeavesTheWorkingFolderAlone) {
+TEST_F(local_text_file_test, save_under_an_empty_path_leaves_the_working_folder_alone) {
   const fs::path old_folder = fs::current_path();
   fs::current_path(dir);
   auto result = varnex::write_local_file("", "x");
@@ -203,7 +203,7 @@ TEST_F(local_text_file_test, SaveUnderAnEmptyPathLeavesTheWorkingFolderAlone) {
   EXPECT_TRUE(entries().empty());
 }
 
-TEST_F(local_text_file_test, SaveKeepsOwnerAndGroup) {
+TEST_F(local_text_file_test, save_keeps_owner_and_group) {
   if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
   const fs::path p = dir / "theirs.txt";
   write_bytes(p, "old");
@@ -220,7 +220,7 @@ TEST_F(local_text_file_test, SaveKeepsOwnerAndGroup) {
 
 // A file with a second name is written in place, so both names keep seeing one file; a failed
 // write there reports as any other.
-TEST_F(local_text_file_test, HardLinkedFileIsWrittenInPlace) {
+TEST_F(local_text_file_test, hard_linked_file_is_written_in_place) {
   const fs::path p = dir / "a.txt";
   write_bytes(p, "old");
   fs::create_hard_link(p, dir / "b.txt");
@@ -242,7 +242,7 @@ TEST_F(local_text_file_test, HardLinkedFileIsWrittenInPlace) {
 }
 
 // A folder that takes no new file still lets its files be saved, in place.
-TEST_F(local_text_file_test, FileInAReadOnlyFolderIsWrittenInPlace) {
+TEST_F(local_text_file_test, file_in_a_read_only_folder_is_written_in_place) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write anywhere";
   fs::create_directories(dir / "ro");
   const fs::path p = dir / "ro" / "a.txt";
@@ -260,7 +260,7 @@ TEST_F(local_text_file_test, FileInAReadOnlyFolderIsWrittenInPlace) {
 
 // A write that fails part of the way (here: past the process's file-size limit, as on a full
 // disk) leaves the old file whole and no temporary file behind.
-TEST_F(local_text_file_test, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(local_text_file_test, failed_write_leaves_the_old_file_whole) {
   const fs::path p = dir / "a.txt";
   write_bytes(p, "the old content");
   auto result = save_past_a_size_limit(p);
@@ -273,7 +273,7 @@ TEST_F(local_text_file_test, FailedWriteLeavesTheOldFileWhole) {
 
 // A named pipe or a device is neither waited on nor replaced: opening one fails at once, and a
 // save onto one (or through a link to one) writes nothing and leaves it what it was.
-TEST_F(local_text_file_test, PipesAndDevicesAreNotRegularFiles) {
+TEST_F(local_text_file_test, pipes_and_devices_are_not_regular_files) {
   // An open that waits for a writer ends the test instead of holding it for good.
   ::alarm(60);
   const fs::path pipe = dir / "pipe";
@@ -314,7 +314,7 @@ TEST_F(local_text_file_test, PipesAndDevicesAreNotRegularFiles) {
 // The system's rule for links in shared sticky folders (such as its temporary folder): a link
 // there is followed only when it belongs to the user or to the folder's owner. Another user's
 // link planted there must not turn a save into a write over a file of ours.
-TEST_F(local_text_file_test, LinkPlantedInASharedFolderIsNotFollowed) {
+TEST_F(local_text_file_test, link_planted_in_a_shared_folder_is_not_followed) {
   if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root";
   constexpr uid_t other = 4242;
   const fs::path ours = dir / "private" / "notes.txt";

@@ -46,7 +46,7 @@ QImage render_svg(const QString& path, int side) {
   return image;
 }
 
-TEST(Resources, EveryIconIsASingleColourGlyphOnItsCanvas) {
+TEST(resources_test, every_icon_is_a_single_colour_glyph_on_its_canvas) {
   for (const auto& entry : icon_table()) {
     SCOPED_TRACE(entry.name.toStdString());
     const QString path = ":/images/" + entry.name + ".svg";
@@ -61,7 +61,7 @@ TEST(Resources, EveryIconIsASingleColourGlyphOnItsCanvas) {
   }
 }
 
-TEST(Resources, IconThemeHoldsTheSevenEditIconsAtBothSizes) {
+TEST(resources_test, icon_theme_holds_the_seven_edit_icons_at_both_sizes) {
   QFile index(":/icons/varnex-theme/index.theme");
   ASSERT_TRUE(index.open(QIODevice::ReadOnly));
   EXPECT_EQ(index.readAll(),
@@ -86,7 +86,7 @@ TEST(Resources, IconThemeHoldsTheSevenEditIconsAtBothSizes) {
   }
 }
 
-TEST(Resources, WindowIconHoldsSevenSizesAndIsStoredCompressed) {
+TEST(resources_test, window_icon_holds_seven_sizes_and_is_stored_compressed) {
   const QString path = ":/windows-icon/penlark.ico";
   QImageReader reader(path);
   ASSERT_TRUE(reader.canRead());
@@ -100,7 +100,7 @@ TEST(Resources, WindowIconHoldsSevenSizesAndIsStoredCompressed) {
   EXPECT_EQ(large.pixelColor(0, 0).alpha(), 0);  // rounded corner, transparent
 }
 
-TEST(Resources, ApplicationImagesHaveTheirSizes) {
+TEST(resources_test, application_images_have_their_sizes) {
   EXPECT_EQ(QImage(":/images/icon-colored.png").size(), QSize(700, 700));
   EXPECT_EQ(QImage(":/images/icon-colored-128.png").size(), QSize(128, 128));
   for (const int side : {16, 22, 24, 32, 48}) {

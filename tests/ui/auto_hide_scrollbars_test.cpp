@@ -24,7 +24,7 @@ double opacity(const QScrollBar* bar) {
 }
 
 // A shown scroll area whose content is taller than it, with the controller's delays shortened.
-class AutoHideScrollbars : public ::testing::Test {
+class auto_hide_scrollbars_test : public ::testing::Test {
  protected:
   void SetUp() override {
     content->resize(80, 1000);
@@ -74,7 +74,7 @@ class AutoHideScrollbars : public ::testing::Test {
   bool fade_started = false;
 };
 
-TEST_F(AutoHideScrollbars, StartHiddenAndInstallOnce) {
+TEST_F(auto_hide_scrollbars_test, start_hidden_and_install_once) {
   EXPECT_TRUE(hidden());
   EXPECT_EQ(area.property("varnex-auto-hide-scrollbar-controller"), QVariant(true));
   varnex::ui::install_auto_hide_scrollbars(&area);
@@ -82,7 +82,7 @@ TEST_F(AutoHideScrollbars, StartHiddenAndInstallOnce) {
   EXPECT_EQ(area.findChildren<QVariantAnimation*>().size(), 1);
 }
 
-TEST_F(AutoHideScrollbars, WheelRevealsAtOnceThenFadesAfterTheDelay) {
+TEST_F(auto_hide_scrollbars_test, wheel_reveals_at_once_then_fades_after_the_delay) {
   wheel();
   EXPECT_EQ(opacity(vbar()), 1.0);
   EXPECT_EQ(opacity(hbar()), 1.0);
@@ -93,7 +93,7 @@ TEST_F(AutoHideScrollbars, WheelRevealsAtOnceThenFadesAfterTheDelay) {
   EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
 }
 
-TEST_F(AutoHideScrollbars, ValueChangeAndPressReveal) {
+TEST_F(auto_hide_scrollbars_test, value_change_and_press_reveal) {
   vbar()->setValue(50);
   EXPECT_EQ(opacity(vbar()), 1.0);
   ASSERT_TRUE(process_events_until([&] { return hidden(); }));
@@ -104,7 +104,7 @@ TEST_F(AutoHideScrollbars, ValueChangeAndPressReveal) {
   EXPECT_EQ(opacity(hbar()), 1.0);
 }
 
-TEST_F(AutoHideScrollbars, DraggingKeepsTheBarsUntilReleased) {
+TEST_F(auto_hide_scrollbars_test, dragging_keeps_the_bars_until_released) {
   vbar()->setSliderDown(true);
   EXPECT_EQ(opacity(vbar()), 1.0);
   EXPECT_FALSE(timer->isActive());
@@ -118,13 +118,13 @@ TEST_F(AutoHideScrollbars, DraggingKeepsTheBarsUntilReleased) {
   ASSERT_TRUE(process_events_until([&] { return hidden(); }));
 }
 
-TEST_F(AutoHideScrollbars, RangeChangeHidesAtOnce) {
+TEST_F(auto_hide_scrollbars_test, range_change_hides_at_once) {
   wheel();
   vbar()->setRange(0, 2000);
   EXPECT_TRUE(hidden());
 }
 
-TEST_F(AutoHideScrollbars, PointerOnABarDuringTheFadeShowsItAgain) {
+TEST_F(auto_hide_scrollbars_test, pointer_on_a_bar_during_the_fade_shows_it_again) {
   fade->setDuration(60'000);  // long enough to be caught while it runs, however slow the loop
   wheel();
   ASSERT_TRUE(process_events_until([&] { return fade->state() == QAbstractAnimation::Running; }));
@@ -139,7 +139,7 @@ TEST_F(AutoHideScrollbars, PointerOnABarDuringTheFadeShowsItAgain) {
   ASSERT_TRUE(process_events_until([&] { return hidden(); }));
 }
 
-TEST_F(AutoHideScrollbars, ContentThatFitsNeverShowsABar) {
+TEST_F(auto_hide_scrollbars_test, content_that_fits_never_shows_a_bar) {
   content->resize(50, 50);
   ASSERT_TRUE(process_events_until([&] { return vbar()->maximum() == vbar()->minimum(); }));
   wheel();
@@ -154,7 +154,7 @@ TEST_F(AutoHideScrollbars, ContentThatFitsNeverShowsABar) {
 // A bar has no mouse tracking: the pointer moving over it without a button reaches it as
 // hover moves only, and each keeps the bars up. The timer is stopped before every move, so a
 // move that did not reveal shows, however slowly the loop runs.
-TEST_F(AutoHideScrollbars, PointerMovingOverABarKeepsTheBars) {
+TEST_F(auto_hide_scrollbars_test, pointer_moving_over_a_bar_keeps_the_bars) {
   timer->setInterval(60'000);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
   const QRect bar = vbar()->rect();

@@ -9,7 +9,7 @@ namespace {
 
 using varnex::ui::circular_spinner_widget;
 
-TEST(CircularSpinner, Defaults) {
+TEST(circular_spinner_test, defaults) {
   circular_spinner_widget spinner;
   EXPECT_EQ(spinner.angle(), 0);
   EXPECT_EQ(spinner.speed(), 8);
@@ -21,7 +21,7 @@ TEST(CircularSpinner, Defaults) {
   EXPECT_TRUE(spinner.is_running());
 }
 
-TEST(CircularSpinner, SettersTakeAtLeastOne) {
+TEST(circular_spinner_test, setters_take_at_least_one) {
   circular_spinner_widget spinner;
   spinner.set_speed(0);
   spinner.set_interval(-5);
@@ -35,7 +35,7 @@ TEST(CircularSpinner, SettersTakeAtLeastOne) {
   EXPECT_EQ(spinner.thickness(), 10);
 }
 
-TEST(CircularSpinner, ArcStepsBySpeedAroundTheCircle) {
+TEST(circular_spinner_test, arc_steps_by_speed_around_the_circle) {
   circular_spinner_widget spinner;
   spinner.stop();
   spinner.tick();
@@ -49,7 +49,7 @@ TEST(CircularSpinner, ArcStepsBySpeedAroundTheCircle) {
   EXPECT_EQ(spinner.angle(), 40);
 }
 
-TEST(CircularSpinner, ArcSquareIsCentredAndInset) {
+TEST(circular_spinner_test, arc_square_is_centred_and_inset) {
   const struct {
     QSize size;
     int thickness;
@@ -65,7 +65,7 @@ TEST(CircularSpinner, ArcSquareIsCentredAndInset) {
         << c.size.width() << "x" << c.size.height() << " thickness " << c.thickness;
 }
 
-TEST(CircularSpinner, DrawsAHundredDegreeArcFromItsAngle) {
+TEST(circular_spinner_test, draws_a_hundred_degree_arc_from_its_angle) {
   circular_spinner_widget spinner;
   spinner.stop();
   spinner.resize(100, 40);
@@ -83,7 +83,7 @@ TEST(CircularSpinner, DrawsAHundredDegreeArcFromItsAngle) {
   EXPECT_EQ(image.pixelColor(50, 20).alpha(), 0);
 }
 
-TEST(CircularSpinner, TimerTurnsTheArcUntilStopped) {
+TEST(circular_spinner_test, timer_turns_the_arc_until_stopped) {
   circular_spinner_widget spinner;
   spinner.set_interval(1);
   ASSERT_TRUE(varnex::test::process_events_until([&] { return spinner.angle() != 0; }));

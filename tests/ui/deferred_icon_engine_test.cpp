@@ -29,7 +29,7 @@ QIcon counted_icon(int& made, QColor color) {
   });
 }
 
-TEST(DeferredIcon, MadeOnceWhenFirstDrawnAndSharedByCopies) {
+TEST(deferred_icon_test, made_once_when_first_drawn_and_shared_by_copies) {
   int made = 0;
   const QIcon icon = counted_icon(made, Qt::red);
   const QIcon copy = icon;
@@ -50,7 +50,7 @@ TEST(DeferredIcon, MadeOnceWhenFirstDrawnAndSharedByCopies) {
 }
 
 // A pixmap added to a copy changes the copy only, before and after the icon is made.
-TEST(DeferredIcon, ChangedCopyLeavesTheOriginal) {
+TEST(deferred_icon_test, changed_copy_leaves_the_original) {
   for (const bool made_first : {false, true}) {
     SCOPED_TRACE(made_first);
     int made = 0;
@@ -65,7 +65,7 @@ TEST(DeferredIcon, ChangedCopyLeavesTheOriginal) {
   }
 }
 
-TEST(DeferredIcon, EmptyMadeIconIsNull) {
+TEST(deferred_icon_test, empty_made_icon_is_null) {
   EXPECT_TRUE(deferred_icon([] { return QIcon(); }).isNull());
   EXPECT_TRUE(deferred_icon([] { return QIcon(); }).pixmap(16, 16).isNull());
 }

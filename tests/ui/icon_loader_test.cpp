@@ -40,7 +40,7 @@ std::string png_base64(QColor color, int side) {
 
 const QList<QSize> four_sizes{{16, 16}, {24, 24}, {32, 32}, {48, 48}};
 
-TEST(LoadIcon, EveryNamedIconRendersAtMenuAndToolbarSizes) {
+TEST(load_icon_test, every_named_icon_renders_at_menu_and_toolbar_sizes) {
   for (const auto& entry : varnex::test::icon_table()) {
     SCOPED_TRACE(entry.name.toStdString());
     const QIcon icon = load_icon(entry.name);
@@ -50,12 +50,12 @@ TEST(LoadIcon, EveryNamedIconRendersAtMenuAndToolbarSizes) {
   }
 }
 
-TEST(LoadIcon, NameWithoutFileDrawsNothing) {
+TEST(load_icon_test, name_without_file_draws_nothing) {
   const QIcon icon = load_icon("no-such-icon");
   EXPECT_EQ(drawn_pixels(icon, 24), 0);
 }
 
-TEST(LoadIcon, TextActionIconFromSvgAndPng) {
+TEST(load_icon_test, text_action_icon_from_svg_and_png) {
   const std::optional<app_icon> svg = load_app_icon("spell-check-blue");
   ASSERT_TRUE(svg);
   const struct {
@@ -74,7 +74,7 @@ TEST(LoadIcon, TextActionIconFromSvgAndPng) {
   }
 }
 
-TEST(LoadIcon, UnreadableTextActionIconIsEmpty) {
+TEST(load_icon_test, unreadable_text_action_icon_is_empty) {
   const app_icon cases[] = {
       app_icon("", "svg"), app_icon("bm90IGFuIGltYWdl", "png"),  // "not an image"
       app_icon("!!!***", "svg"),
@@ -86,7 +86,7 @@ TEST(LoadIcon, UnreadableTextActionIconIsEmpty) {
   }
 }
 
-TEST(LoadAppIcon, RoundTripsAnEmbeddedDrawing) {
+TEST(load_app_icon_test, round_trips_an_embedded_drawing) {
   const std::optional<app_icon> icon = load_app_icon("spell-check-blue");
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->format(), "svg");
@@ -111,7 +111,7 @@ void expect_edit_icons() {
 
 // The offscreen platform names no icon theme, as plain X11 does not; a desktop names one that
 // may lack these icons, and ours stands behind it.
-TEST(IconTheme, GivesQtTheEditIconsAndEveryWindowItsIcon) {
+TEST(icon_theme_test, gives_qt_the_edit_icons_and_every_window_its_icon) {
   QIcon::setThemeName(QString());
   ASSERT_EQ(QIcon::themeName(), QString()) << "the platform names an icon theme";
   varnex::ui::install_icon_theme();

@@ -30,7 +30,7 @@ bool near(const QColor& a, const QColor& b) {
          std::abs(a.blue() - b.blue()) <= 1 && std::abs(a.alpha() - b.alpha()) <= 1;
 }
 
-TEST(UiStyle, PixelMetrics) {
+TEST(ui_style_test, pixel_metrics) {
   const auto style = make_style();
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
   EXPECT_EQ(style->pixelMetric(QStyle::PM_ScrollBarExtent), 10);
@@ -54,7 +54,7 @@ QStyleOptionSlider scroll_bar(Qt::Orientation orientation, int min, int max, int
   return o;
 }
 
-TEST(UiStyle, ScrollBarGeometry) {
+TEST(ui_style_test, scroll_bar_geometry) {
   const auto style = make_style();
   const struct {
     const char* what;
@@ -127,7 +127,7 @@ bool is_blank(const QImage& image) {
   return true;
 }
 
-TEST(UiStyle, ScrollBarThumbColourByState) {
+TEST(ui_style_test, scroll_bar_thumb_colour_by_state) {
   const auto style = make_style();
   const QStyleOptionSlider rest = scroll_bar(Qt::Vertical, 0, 100, 100, 0);
   QStyleOptionSlider hover = rest;
@@ -187,7 +187,7 @@ QStyleOptionProgressBar progress_bar(int min, int max, int progress, bool text =
   return o;
 }
 
-TEST(UiStyle, ProgressBarSizeHint) {
+TEST(ui_style_test, progress_bar_size_hint) {
   const auto style = make_style();
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
   const QSize contents(40, 20);
@@ -206,7 +206,7 @@ TEST(UiStyle, ProgressBarSizeHint) {
   EXPECT_EQ(widget.sizeHint(), QSize(150, 8));
 }
 
-TEST(UiStyle, ProgressBarFill) {
+TEST(ui_style_test, progress_bar_fill) {
   const auto style = make_style();
   const QColor chunk(0, 120, 212);
   const struct {
@@ -245,7 +245,7 @@ TEST(UiStyle, ProgressBarFill) {
 
 // The bars lie over the content, as overlay bars do: the viewport takes the whole area, and
 // where no thumb is drawn (the corner, the bar's length beside its thumb) the content shows.
-TEST(UiStyle, ScrollBarsLieOverTheContent) {
+TEST(ui_style_test, scroll_bars_lie_over_the_content) {
   const auto style = make_style();
   const QColor content_colour(200, 230, 255);
   QScrollArea area;
@@ -295,7 +295,7 @@ QImage glyph_image(const QString& name, int size) {
 // Every standard pixmap that the base style has an image for, and those without one that a
 // button box can still ask for, is one of our glyphs at each size asked, drawn at that size,
 // and never the base style's image; the icons still draw after the style is gone.
-TEST(UiStyle, StandardIconsAreOurGlyphs) {
+TEST(ui_style_test, standard_icons_are_our_glyphs) {
   std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
   auto style = make_style();
   const QMetaEnum pixmaps = QMetaEnum::fromType<QStyle::StandardPixmap>();
@@ -340,7 +340,7 @@ int alpha_distance(const QImage& a, const QImage& b) {
 // The glyphs that point along the reading direction point the other way right to left, as the
 // option says; a tool bar asks for its overflow button's with a plain one. (A mirrored drawing
 // is smoothed a little differently, so it is compared as nearly the same.)
-TEST(UiStyle, StandardIconsFollowTheReadingDirection) {
+TEST(ui_style_test, standard_icons_follow_the_reading_direction) {
   auto style = make_style();
   const auto image = [&](QStyle::StandardPixmap pixmap, Qt::LayoutDirection direction) {
     QStyleOption option;
@@ -363,7 +363,7 @@ TEST(UiStyle, StandardIconsFollowTheReadingDirection) {
 
 // On a selected row a glyph of one colour takes the selection's text colour and keeps its
 // shape; a picture of two colours, and every other mode, look as the base style makes them.
-TEST(UiStyle, SelectedGlyphsTakeTheSelectionTextColour) {
+TEST(ui_style_test, selected_glyphs_take_the_selection_text_colour) {
   std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
   auto style = make_style();
   QStyleOption option;

@@ -295,4 +295,8 @@ void text_agent::sync_modification_popups() {
   }
 }
 
+text_agent* document_agent(ai::agent* chat) {
+  return dynamic_cast<text_agent*>(chat);
+}
+
 }  // namespace varnex::text

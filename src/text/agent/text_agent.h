@@ -128,4 +128,7 @@ class text_agent : public ai::agent {
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 
+// The document agent behind a chat, if the chat works on a document; null for null.
+text_agent* document_agent(ai::agent* chat);
+
 }  // namespace varnex::text

@@ -100,7 +100,7 @@ void chat_input_widget::set_agent(ai::agent* agent) {
   setEnabled(agent != nullptr);
   update_busy();
   if (!agent) return;
-  if (auto* doc_agent = dynamic_cast<text::text_agent*>(agent))
+  if (auto* doc_agent = text::document_agent(agent))
     toolbar_->update_access_mode(doc_agent->doc_mode, true);
   else
     toolbar_->update_access_mode(text::doc_access_mode::none, false);
@@ -130,7 +130,7 @@ void chat_input_widget::send() {
   auto entry = std::make_unique<in_flight>();
   in_flight* sent = entry.get();
   sent->agent = agent_;
-  if (auto* doc_agent = dynamic_cast<text::text_agent*>(agent_)) {
+  if (auto* doc_agent = text::document_agent(agent_)) {
     // The agent goes with its document or its chat; its answer then never comes. The report
     // waits for the event loop, out of the agent's destruction.
     auto probe = std::make_shared<lifetime_probe>([this, sent] {
@@ -165,7 +165,7 @@ void chat_input_widget::on_agent_gone(in_flight* sent) {
 }
 
 void chat_input_widget::on_access_selected(int mode) {
-  auto* doc_agent = dynamic_cast<text::text_agent*>(agent_);
+  auto* doc_agent = text::document_agent(agent_);
   if (!doc_agent) return;
   doc_agent->doc_mode = static_cast<text::doc_access_mode>(mode);
   toolbar_->update_access_mode(doc_agent->doc_mode, true);

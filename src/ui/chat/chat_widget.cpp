@@ -75,7 +75,7 @@ QSize chat_widget::sizeHint() const {
 }
 
 void chat_widget::set_chat(ai::agent* agent) {
-  log_->set_agent(dynamic_cast<text::text_agent*>(agent));
+  log_->set_agent(text::document_agent(agent));
   input_->set_agent(agent);
 }
 

@@ -1,23 +1,12 @@
 #include "ui/chat/selected_ai_chat.h"
 
 #include "documents/ai_document.h"
+#include "documents/document_kind.h"
 #include "documents/document_manager.h"
 #include "documents/loadable_ai_document.h"
 #include "documents/loadable_document.h"
 
 namespace varnex::ui {
-
-namespace {
-
-ai_document* resolve(document* selected) {
-  if (!selected) return nullptr;
-  if (auto* doc = dynamic_cast<ai_document*>(selected)) return doc;
-  if (auto* placeholder = dynamic_cast<loadable_document*>(selected))
-    return dynamic_cast<ai_document*>(placeholder->document());
-  return nullptr;
-}
-
-}  // namespace
 
 selected_ai_chat::selected_ai_chat(document_manager& manager) : manager_(manager) {
   selection_changing_ =
@@ -30,17 +19,17 @@ selected_ai_chat::selected_ai_chat(document_manager& manager) : manager_(manager
 selected_ai_chat::~selected_ai_chat() = default;
 
 ai::agent* selected_ai_chat::chat() const {
-  ai_document* doc = resolve(manager_.selected_document());
+  ai_document* doc = chat_document(manager_.selected_document());
   return doc ? doc->chat() : nullptr;
 }
 
 const std::vector<net::cloud_client::chat_message>* selected_ai_chat::messages() const {
-  ai_document* doc = resolve(manager_.selected_document());
+  ai_document* doc = chat_document(manager_.selected_document());
   return doc ? &doc->messages() : nullptr;
 }
 
 void selected_ai_chat::reset_chat() {
-  auto* placeholder = dynamic_cast<loadable_ai_document*>(manager_.selected_document());
+  loadable_ai_document* placeholder = as_chat_placeholder(manager_.selected_document());
   if (!placeholder) return;
   before_chat_changed();
   // The chat-reset connection made when the placeholder was selected brings the listeners
@@ -58,14 +47,14 @@ void selected_ai_chat::on_after_document_selected() {
   awaited_ = nullptr;
 
   document* selected = manager_.selected_document();
-  auto* placeholder = dynamic_cast<loadable_document*>(selected);
-  if (!selected || dynamic_cast<ai_document*>(selected) || !placeholder) {
+  loadable_document* placeholder = as_placeholder(selected);
+  if (!placeholder) {
     after_chat_changed();
     return;
   }
-  if (auto* ai_placeholder = dynamic_cast<loadable_ai_document*>(placeholder))
+  if (loadable_ai_document* ai_placeholder = as_chat_placeholder(selected))
     chat_reset_ = ai_placeholder->chat_reset_finished.connect([this] { after_chat_changed(); });
-  if (dynamic_cast<ai_document*>(placeholder->document())) {
+  if (chat_document(placeholder->document())) {
     after_chat_changed();
     return;
   }
@@ -75,7 +64,7 @@ void selected_ai_chat::on_after_document_selected() {
 }
 
 void selected_ai_chat::on_loadable_document_loaded(document* loaded) {
-  if (awaited_ && loaded && dynamic_cast<ai_document*>(loaded)) after_chat_changed();
+  if (awaited_ && chat_document(loaded)) after_chat_changed();
 }
 
 }  // namespace varnex::ui

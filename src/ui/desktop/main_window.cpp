@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "documents/file_document.h"
+#include "documents/document_kind.h"
 #include "documents/loadable_document.h"
 #include "documents/multi_document_manager.h"
 #include "ui/about_dialog.h"
@@ -305,7 +305,7 @@ void main_window::update_window_title() {
 void main_window::update_save_as_enabled() {
   placeholder_loaded_.disconnect();
   document* doc = app_.multi_doc_manager().selected_document();
-  if (auto* placeholder = dynamic_cast<loadable_document*>(doc)) {
+  if (loadable_document* placeholder = as_placeholder(doc)) {
     if (!placeholder->document()) {
       save_as_->setEnabled(false);
       placeholder_loaded_ =
@@ -314,7 +314,7 @@ void main_window::update_save_as_enabled() {
     }
     doc = placeholder->document();
   }
-  save_as_->setEnabled(dynamic_cast<file_document*>(doc) != nullptr);
+  save_as_->setEnabled(as_file_document(doc) != nullptr);
 }
 
 void main_window::on_blocked_operation_started(const wstring& text) {

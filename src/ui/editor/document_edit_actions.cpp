@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "documents/ai_text_document.h"
+#include "documents/document_kind.h"
 #include "documents/document_manager.h"
 #include "text/text_document.h"
 #include "ui/icon_loader.h"
@@ -90,7 +91,7 @@ document_edit_actions::~document_edit_actions() {
 }
 
 ai_text_document* document_edit_actions::current() const {
-  return dynamic_cast<ai_text_document*>(manager_.selected_loaded_document());
+  return assistant_text_document(manager_.selected_loaded_document());
 }
 
 void document_edit_actions::update_state() {
@@ -117,7 +118,7 @@ void document_edit_actions::on_loaded_document_changed(document* doc) {
   can_undo_.disconnect();
   can_redo_.disconnect();
   selection_.disconnect();
-  if (auto* text_doc = dynamic_cast<ai_text_document*>(doc)) {
+  if (ai_text_document* text_doc = assistant_text_document(doc)) {
     text::text_document& text = text_doc->text_doc();
     can_undo_ = text.can_undo_changed.connect([this] { update_state(); });
     can_redo_ = text.can_redo_changed.connect([this] { update_state(); });

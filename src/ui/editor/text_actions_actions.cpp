@@ -14,6 +14,7 @@
 #include "app/text_action_list.h"
 #include "app/text_action_types.h"
 #include "documents/ai_text_document.h"
+#include "documents/document_kind.h"
 #include "documents/document_manager.h"
 #include "text/agent/text_agent.h"
 #include "ui/deferred_icon_engine.h"
@@ -28,10 +29,6 @@ namespace {
 
 QKeySequence key_sequence_of(const wstring& shortcut) {
   return QKeySequence::fromString(QString::fromStdU16String(shortcut), QKeySequence::PortableText);
-}
-
-ai_text_document* as_text(document* doc) {
-  return dynamic_cast<ai_text_document*>(doc);
 }
 
 // The window the user is in; never a menu, which may go at once and take the dialog along.
@@ -106,13 +103,13 @@ void text_actions_actions::rebuild_actions() {
     const action_type type = a.type();
     const text::doc_access_mode access = text_action_doc_access(a.access_mode());
     const bool chat_context = text_action_uses_chat_context(a.access_mode());
-    QObject::connect(action, &QAction::triggered, action,
-                     [this, prompt, type, access, chat_context] {
-                       if (type != action_type::insert && !has_selection_) return;
-                       ai_text_document* doc = as_text(manager_.selected_loaded_document());
-                       if (!doc) return;
-                       doc->text_agent().start_action(prompt, type, access, chat_context);
-                     });
+    QObject::connect(
+        action, &QAction::triggered, action, [this, prompt, type, access, chat_context] {
+          if (type != action_type::insert && !has_selection_) return;
+          ai_text_document* doc = assistant_text_document(manager_.selected_loaded_document());
+          if (!doc) return;
+          doc->text_agent().start_action(prompt, type, access, chat_context);
+        });
     action->setData(static_cast<int>(i));
     if (in_toolbar) {
       toolbar_.push_back(action);
@@ -144,7 +141,7 @@ void text_actions_actions::rebuild_actions() {
 }
 
 void text_actions_actions::update_state() {
-  ai_text_document* doc = as_text(manager_.selected_loaded_document());
+  ai_text_document* doc = assistant_text_document(manager_.selected_loaded_document());
   has_selection_ = doc && doc->text_doc().has_selection();
   const auto& actions = list_.actions();
   for (icon_record& record : icons_) {
@@ -169,7 +166,7 @@ void text_actions_actions::on_loaded_document_changed(document* doc) {
   selection_changed_.disconnect();
   popup_added_.disconnect();
   popup_removed_.disconnect();
-  if (ai_text_document* text = as_text(doc)) {
+  if (ai_text_document* text = assistant_text_document(doc)) {
     text::text_document& td = text->text_doc();
     selection_changed_ = td.selection_changed.connect([this] { update_state(); });
     popup_added_ = td.popup_added.connect([this](text::text_popup*) { update_state(); });
@@ -291,17 +288,17 @@ void text_actions_actions::show_context_menu_for(QAction* action, const QPoint& 
 }
 
 void text_actions_actions::accept_all_results() {
-  if (ai_text_document* doc = as_text(manager_.selected_loaded_document()))
+  if (ai_text_document* doc = assistant_text_document(manager_.selected_loaded_document()))
     doc->text_doc().accept_all();
 }
 
 void text_actions_actions::reject_all_results() {
-  if (ai_text_document* doc = as_text(manager_.selected_loaded_document()))
+  if (ai_text_document* doc = assistant_text_document(manager_.selected_loaded_document()))
     doc->text_doc().reject_all();
 }
 
 bool text_actions_actions::can_run_actions() const {
-  ai_text_document* doc = as_text(manager_.selected_loaded_document());
+  ai_text_document* doc = assistant_text_document(manager_.selected_loaded_document());
   return doc && doc->text_doc().has_selection();
 }
 

@@ -72,7 +72,7 @@ class openai_agent_impl_test : public testing::Test {
   virtual_event_loop loop;
 };
 
-TEST_F(openai_agent_impl_test, BothCallsCarryTheTwoHeadersAndTheirBodies) {
+TEST_F(openai_agent_impl_test, both_calls_carry_the_two_headers_and_their_bodies) {
   std::unique_ptr<openai_agent_impl> impl = open();
   ASSERT_TRUE(impl);
   EXPECT_EQ(impl->conversation_id(), "conv_1");
@@ -99,7 +99,7 @@ TEST_F(openai_agent_impl_test, BothCallsCarryTheTwoHeadersAndTheirBodies) {
   EXPECT_EQ(body(1)["input"][0]["content"], "Hello");
 }
 
-TEST_F(openai_agent_impl_test, EmptyKeyStillSendsTheBearerWord) {
+TEST_F(openai_agent_impl_test, empty_key_still_sends_the_bearer_word) {
   std::unique_ptr<openai_agent_impl> impl = backend("", u"");
   server.enqueue_message("ok");
   EXPECT_EQ(message(*impl, u"x"), "text ok");
@@ -108,7 +108,7 @@ TEST_F(openai_agent_impl_test, EmptyKeyStillSendsTheBearerWord) {
   EXPECT_FALSE(body(0).contains("conversation"));
 }
 
-TEST_F(openai_agent_impl_test, OpeningAConversationFails) {
+TEST_F(openai_agent_impl_test, opening_a_conversation_fails) {
   struct open_case {
     http_test_reply reply;
     std::string expected;
@@ -140,7 +140,7 @@ TEST_F(openai_agent_impl_test, OpeningAConversationFails) {
   }
 }
 
-TEST_F(openai_agent_impl_test, AnEmptyConversationIdNamesNoConversation) {
+TEST_F(openai_agent_impl_test, an_empty_conversation_id_names_no_conversation) {
   server.enqueue_conversation("");
   std::unique_ptr<openai_agent_impl> impl = open();
   ASSERT_TRUE(impl);
@@ -150,7 +150,7 @@ TEST_F(openai_agent_impl_test, AnEmptyConversationIdNamesNoConversation) {
   EXPECT_FALSE(body(1).contains("conversation"));
 }
 
-TEST_F(openai_agent_impl_test, StatusesOutsideTheSuccessRangeFail) {
+TEST_F(openai_agent_impl_test, statuses_outside_the_success_range_fail) {
   std::unique_ptr<openai_agent_impl> impl = backend();
   const std::string valid =
       openai_test_server::response_body("[" + openai_test_server::message_item("fine") + "]");
@@ -176,7 +176,7 @@ TEST_F(openai_agent_impl_test, StatusesOutsideTheSuccessRangeFail) {
   }
 }
 
-TEST_F(openai_agent_impl_test, UseContextFlagChangesNothing) {
+TEST_F(openai_agent_impl_test, use_context_flag_changes_nothing) {
   std::unique_ptr<openai_agent_impl> impl = backend();
   backend_tools tools(loop.queue);
   for (bool use_context : {true, false}) {
@@ -188,14 +188,14 @@ TEST_F(openai_agent_impl_test, UseContextFlagChangesNothing) {
   EXPECT_EQ(server.requests().at(0).body, server.requests().at(1).body);
 }
 
-TEST_F(openai_agent_impl_test, RequestOfNeitherKindIsSentWithEmptyInput) {
+TEST_F(openai_agent_impl_test, request_of_neither_kind_is_sent_with_empty_input) {
   std::unique_ptr<openai_agent_impl> impl = backend();
   server.enqueue_message("ok");
   EXPECT_EQ(step(*impl, std::make_unique<ai::agent_request>()), "text ok");
   EXPECT_EQ(body(0)["input"], ordered_json::array());
 }
 
-TEST_F(openai_agent_impl_test, WholeToolLoopOverHttp) {
+TEST_F(openai_agent_impl_test, whole_tool_loop_over_http) {
   backend_tools tools(loop.queue);
   std::unique_ptr<openai_agent_impl> impl = open();
   ASSERT_TRUE(impl);
@@ -229,7 +229,7 @@ TEST_F(openai_agent_impl_test, WholeToolLoopOverHttp) {
   EXPECT_THAT(server.requests()[2].body, HasSubstr("\"echo:caf\xC3\xA9 \xF0\x9F\x98\x80\""));
 }
 
-TEST_F(openai_agent_impl_test, CancelledAndOverlappingStepsAgainstHeldAnswers) {
+TEST_F(openai_agent_impl_test, cancelled_and_overlapping_steps_against_held_answers) {
   std::unique_ptr<openai_agent_impl> impl = backend();
   server.hold_replies(true);
   server.enqueue_message("first");
@@ -248,7 +248,7 @@ TEST_F(openai_agent_impl_test, CancelledAndOverlappingStepsAgainstHeldAnswers) {
   EXPECT_EQ(got, std::vector<std::string>{"text second"});
 }
 
-TEST_F(openai_agent_impl_test, CancelledExchangeSendsNoToolOutput) {
+TEST_F(openai_agent_impl_test, cancelled_exchange_sends_no_tool_output) {
   backend_tools tools(loop.queue);
   ai::agent agent(backend());
   server.hold_replies(true);
@@ -268,7 +268,7 @@ TEST_F(openai_agent_impl_test, CancelledExchangeSendsNoToolOutput) {
   EXPECT_EQ(server.request_count(), 1u);
 }
 
-TEST_F(openai_agent_impl_test, OverlappingToolLoopsLeaveOnlyTheLatestExchange) {
+TEST_F(openai_agent_impl_test, overlapping_tool_loops_leave_only_the_latest_exchange) {
   backend_tools tools(loop.queue);
   ai::agent agent(backend());
   server.hold_replies(true);
@@ -301,7 +301,7 @@ TEST_F(openai_agent_impl_test, OverlappingToolLoopsLeaveOnlyTheLatestExchange) {
   EXPECT_EQ(body(3)["input"][0]["output"], "echo:b");
 }
 
-TEST_F(openai_agent_impl_test, AnswerArrivesAfterTheBackEndIsGone) {
+TEST_F(openai_agent_impl_test, answer_arrives_after_the_back_end_is_gone) {
   std::unique_ptr<openai_agent_impl> impl = backend();
   server.hold_replies(true);
   server.enqueue_message("late");
@@ -316,14 +316,14 @@ TEST_F(openai_agent_impl_test, AnswerArrivesAfterTheBackEndIsGone) {
   EXPECT_EQ(*got, "text late");
 }
 
-TEST_F(openai_agent_impl_test, BodyThatCannotBeWrittenFailsLaterAndSendsNothing) {
+TEST_F(openai_agent_impl_test, body_that_cannot_be_written_fails_later_and_sends_nothing) {
   std::unique_ptr<openai_agent_impl> impl = backend("conv_\xff");
   EXPECT_EQ(message(*impl, u"x"),
             "error [json.exception.type_error.316] invalid UTF-8 byte at index 5: 0xFF");
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-TEST_F(openai_agent_impl_test, KeyIsNeverLogged) {
+TEST_F(openai_agent_impl_test, key_is_never_logged) {
   log_capture http_log("http");
   // A transfer that fails is logged by the HTTP client, with its URL and error only.
   openai_agent_impl refused(client, key, u"gpt-5.1", "conv_1", http_test_server::refused_url());
@@ -343,7 +343,7 @@ TEST_F(openai_agent_impl_test, KeyIsNeverLogged) {
   }
 }
 
-TEST_F(openai_agent_impl_test, RedirectToAnotherOriginIsNotFollowed) {
+TEST_F(openai_agent_impl_test, redirect_to_another_origin_is_not_followed) {
   http_test_server elsewhere;
   http_test_server redirecting;
   http_test_reply redirect = http_test_reply::with_status(307);

@@ -31,7 +31,7 @@ struct body_case {
   std::string expected;
 };
 
-TEST(openai_protocol_test, StepBodiesAreExact) {
+TEST(openai_protocol_test, step_bodies_are_exact) {
   const body_case cases[] = {
       {"message in a conversation with instructions and a tool",
        [] -> std::unique_ptr<ai::agent_request> {
@@ -136,7 +136,7 @@ TEST(openai_protocol_test, StepBodiesAreExact) {
   }
 }
 
-TEST(openai_protocol_test, BodyWithTextThatIsNotUtf8Throws) {
+TEST(openai_protocol_test, body_with_text_that_is_not_utf8_throws) {
   ai::message_request request(u"hi");
   EXPECT_THROW(openai::step_body(&request, {}, u"m", "conv_\xff", u""), nlohmann::json::exception);
   // A lone surrogate is no such text: the codec writes U+FFFD.
@@ -144,7 +144,7 @@ TEST(openai_protocol_test, BodyWithTextThatIsNotUtf8Throws) {
   EXPECT_THAT(openai::step_body(&lone, {}, u"m", "", u""), testing::HasSubstr("\xEF\xBF\xBD"));
 }
 
-TEST(openai_protocol_test, RecordWriters) {
+TEST(openai_protocol_test, record_writers) {
   openai::tool_function function{.name = u"insert", .description = u"Inserts."};
   function.parameters["text"] = {"string", u"What"};
   function.parameters["position"] = {"integer", u""};
@@ -173,7 +173,7 @@ struct reply_case {
   std::string expected;
 };
 
-TEST(openai_protocol_test, RepliesChooseTheStepResult) {
+TEST(openai_protocol_test, replies_choose_the_step_result) {
   const std::string refusal =
       R"({"type":"message","role":"assistant","content":[{"type":"refusal","refusal":"No."}]})";
   const std::string two_parts =
@@ -240,7 +240,7 @@ TEST(openai_protocol_test, RepliesChooseTheStepResult) {
               testing::StartsWith("error [json.exception.parse_error.101]"));
 }
 
-TEST(openai_protocol_test, ParseResponseReadsTextOnly) {
+TEST(openai_protocol_test, parse_response_reads_text_only) {
   EXPECT_EQ(openai::parse_response(reply("[" + call_item + "," + text_item + "]")).value(),
             u"Hello \U0001F600");
   EXPECT_EQ(openai::parse_response(reply("[" + call_item + "]")).error(),
@@ -249,7 +249,7 @@ TEST(openai_protocol_test, ParseResponseReadsTextOnly) {
             u"[json.exception.out_of_range.403] key 'output' not found");
 }
 
-TEST(openai_protocol_test, ConversationIds) {
+TEST(openai_protocol_test, conversation_ids) {
   EXPECT_EQ(openai::read_conversation_id(R"({"id":"conv_9","object":"conversation"})").value(),
             "conv_9");
   EXPECT_EQ(openai::read_conversation_id(R"({"id":""})").value(), "");

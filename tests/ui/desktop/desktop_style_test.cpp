@@ -23,7 +23,7 @@ std::unique_ptr<desktop_style> make_style() {
   return std::make_unique<desktop_style>(QStyleFactory::create("Fusion"), border);
 }
 
-TEST(DesktopStyle, PixelMetricsKeepTheSharedOnes) {
+TEST(desktop_style_test, pixel_metrics_keep_the_shared_ones) {
   const auto style = make_style();
   EXPECT_EQ(style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing), 10);
   EXPECT_EQ(style->pixelMetric(QStyle::PM_LayoutVerticalSpacing), 10);
@@ -44,7 +44,7 @@ struct dock_tabs {
   }
 };
 
-TEST(DesktopStyle, DockTabsAreAsHighAsAToolbarButton) {
+TEST(desktop_style_test, dock_tabs_are_as_high_as_a_toolbar_button) {
   const auto style = make_style();
   QStyleOptionToolButton button;
   const int expected =
@@ -75,7 +75,7 @@ int count_colour(const QImage& image, QRect area, const QColor& color) {
   return n;
 }
 
-TEST(DesktopStyle, DockTabBarShowsTextAndUnderlinesTheCurrentTabOnly) {
+TEST(desktop_style_test, dock_tab_bar_shows_text_and_underlines_the_current_tab_only) {
   const auto style = make_style();
   dock_tabs tabs(style.get());
   const QImage image = tabs.bar->grab().toImage();
@@ -105,7 +105,7 @@ TEST(DesktopStyle, DockTabBarShowsTextAndUnderlinesTheCurrentTabOnly) {
   }
 }
 
-TEST(DesktopStyle, DockTabBarBaseIsOneGreyLineAlongTheBottom) {
+TEST(desktop_style_test, dock_tab_bar_base_is_one_grey_line_along_the_bottom) {
   const auto style = make_style();
   QWidget holder;
   QTabBar bar(&holder);
@@ -122,7 +122,7 @@ TEST(DesktopStyle, DockTabBarBaseIsOneGreyLineAlongTheBottom) {
 
 // Between a dock and the centre: one column of the border colour, the centre's own colour on
 // either side of it.
-TEST(DesktopStyle, MainWindowSeparatorIsOneBorderColouredPixel) {
+TEST(desktop_style_test, main_window_separator_is_one_border_coloured_pixel) {
   const auto style = make_style();
   QMainWindow window;
   window.setStyle(style.get());
@@ -146,7 +146,7 @@ TEST(DesktopStyle, MainWindowSeparatorIsOneBorderColouredPixel) {
   EXPECT_NE(image.pixelColor(x - 1, y), border);
 }
 
-TEST(DesktopStyle, TabWidgetKeepsTheSharedLook) {
+TEST(desktop_style_test, tab_widget_keeps_the_shared_look) {
   const auto desktop = make_style();
   ui_style shared(QStyleFactory::create("Fusion"));
   const auto render = [](QStyle* style) {

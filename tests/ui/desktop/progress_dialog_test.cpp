@@ -13,7 +13,7 @@ namespace {
 using varnex::ui::circular_spinner_widget;
 using varnex::ui::progress_dialog;
 
-TEST(ProgressDialog, SpinnerBesideACentredCaptionAndNoButtons) {
+TEST(progress_dialog_test, spinner_beside_a_centred_caption_and_no_buttons) {
   QWidget parent;
   progress_dialog dialog(&parent);
   QWidget* window = dialog.widget();
@@ -40,7 +40,7 @@ TEST(ProgressDialog, SpinnerBesideACentredCaptionAndNoButtons) {
   EXPECT_EQ(caption->alignment(), Qt::AlignCenter);
 }
 
-TEST(ProgressDialog, CaptionIsPlainText) {
+TEST(progress_dialog_test, caption_is_plain_text) {
   progress_dialog dialog(nullptr);
   dialog.set_caption("Saving <b>notes</b> <img src=x>...");
   auto* caption = dialog.widget()->findChild<QLabel*>();
@@ -49,7 +49,7 @@ TEST(ProgressDialog, CaptionIsPlainText) {
   EXPECT_EQ(caption->text(), "Saving <b>notes</b> <img src=x>...");
 }
 
-TEST(ProgressDialog, SavingWithoutCloseButtonClosesAsAcceptedWhenDone) {
+TEST(progress_dialog_test, saving_without_close_button_closes_as_accepted_when_done) {
   progress_dialog dialog(nullptr);
   dialog.set_title("Saving document");
   dialog.set_caption("Saving all documents...");
