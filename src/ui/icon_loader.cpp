@@ -40,32 +40,10 @@ QIcon load_icon(const app_icon& icon) {
   });
 }
 
-namespace {
-
-QImage read_png(const QString& path) {
+QPixmap load_png(const QString& path) {
   QImageReader reader(path, "png");
   reader.setAutoDetectImageFormat(false);
-  return reader.read();
-}
-
-}  // namespace
-
-QPixmap load_png(const QString& path) {
-  return QPixmap::fromImage(read_png(path));
-}
-
-// The platform hands every size of the window icon to the window manager as unpremultiplied
-// ARGB for each window it makes: pixmaps kept in that format go out without a conversion, and
-// PNGs are read without the ICO plugin.
-QIcon window_icon() {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-    const QImage image =
-        read_png(QStringLiteral(":/images/window-icon-%1.png").arg(size))
-            .convertToFormat(QImage::Format_ARGB32);
-    icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
-  }
-  return icon;
+  return QPixmap::fromImage(reader.read());
 }
 
 std::optional<app_icon> load_app_icon(const QString& name) {
@@ -83,7 +61,8 @@ void install_icon_theme() {
   // Qt looks at the fallback only behind a named theme: where the platform names none
   // (offscreen, plain X11), ours is the theme itself.
   if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("varnex-theme"));
-  QGuiApplication::setWindowIcon(deferred_icon(window_icon));
+  QGuiApplication::setWindowIcon(
+      deferred_icon([] { return QIcon(QStringLiteral(":/windows-icon/penlark.ico")); }));
 }
 
 }  // namespace varnex::ui

@@ -24,10 +24,6 @@ std::optional<app_icon> load_app_icon(const QString& name);
 // plugin. A null pixmap when it cannot be read.
 QPixmap load_png(const QString& path);
 
-// The window icon: the application drawing at 16, 24, 32, 48, 64, 128 and 256 pixels, the
-// sizes of the Windows icon file.
-QIcon window_icon();
-
 // The icon theme that gives Qt's own widgets their edit icons, and the window icon of every
 // window. The desktop application calls it once after the application object exists.
 void install_icon_theme();

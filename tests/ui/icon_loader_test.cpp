@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 
 #include "icon_table.h"
@@ -128,26 +127,6 @@ TEST(IconTheme, GivesQtTheEditIconsAndEveryWindowItsIcon) {
   EXPECT_EQ(QIcon::themeSearchPaths().count(":/icons"), 1);
   EXPECT_EQ(QIcon::themeName(), "penlark-test-desktop-theme");
   expect_edit_icons();
-}
-
-// Every window hands each size to the window manager as unpremultiplied ARGB: the icon keeps
-// that format, so nothing is converted per window, and shows the Windows icon file's images.
-TEST(IconTheme, WindowIconIsTheIconFilesImagesInThePlatformsFormat) {
-  varnex::ui::install_icon_theme();
-  const QIcon icon = QGuiApplication::windowIcon();
-  QImageReader ico(":/windows-icon/penlark.ico", "ico");
-  ASSERT_EQ(ico.imageCount(), 7);
-  QList<QSize> sizes;
-  for (int i = 0; i < ico.imageCount(); ++i) {
-    ASSERT_TRUE(ico.jumpToImage(i));
-    const QImage expected = ico.read().convertToFormat(QImage::Format_ARGB32);
-    SCOPED_TRACE(expected.width());
-    sizes.push_back(expected.size());
-    const QImage image = icon.pixmap(expected.size()).toImage();
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-    EXPECT_EQ(image, expected);
-  }
-  EXPECT_EQ(icon.availableSizes(), sizes);
 }
 
 }  // namespace

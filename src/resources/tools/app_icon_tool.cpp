@@ -1,8 +1,8 @@
 // Build tool: renders the application icon set from the one SVG drawing of the application icon.
 // Usage: penlark_app_icon_tool <app-icon.svg> <output folder>
 // Writes icon-colored.png (700 px), icon-colored-128.png (the sign-in window's),
-// icon-colored-<n>.png and app-icon-blue-<n>.png for n in 16, 22, 24, 32, 48, penlark.ico
-// holding 16, 24, 32, 48, 64, 128 and 256 px, and window-icon-<n>.png for those same sizes.
+// icon-colored-<n>.png and app-icon-blue-<n>.png for n in 16, 22, 24, 32, 48, and penlark.ico
+// holding 16, 24, 32, 48, 64, 128 and 256 px.
 
 #include <QBuffer>
 #include <QDir>
@@ -117,10 +117,8 @@ int main(int argc, char** argv) {
     ok = save_png(tint_blue(image), out.filePath(QString("app-icon-blue-%1.png").arg(size))) && ok;
   }
   std::vector<QImage> ico;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+  for (const int size : {16, 24, 32, 48, 64, 128, 256})
     ico.push_back(render(svg, size));
-    ok = save_png(ico.back(), out.filePath(QString("window-icon-%1.png").arg(size))) && ok;
-  }
   ok = save_ico(ico, out.filePath("penlark.ico")) && ok;
   return ok ? 0 : 1;
 }
