@@ -50,6 +50,21 @@ TEST(LoadIcon, EveryNamedIconRendersAtMenuAndToolbarSizes) {
   }
 }
 
+// The drawings are rendered as Qt's own SVG icon engine renders them, in every mode.
+TEST(LoadIcon, DrawsAsQtsSvgEngineInEveryMode) {
+  for (const auto& entry : varnex::test::icon_table()) {
+    SCOPED_TRACE(entry.name.toStdString());
+    const QIcon ours = load_icon(entry.name);
+    const QIcon qts(":/images/" + entry.name + ".svg");
+    for (const int side : {16, 24})
+      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        SCOPED_TRACE(side * 10 + int(mode));
+        EXPECT_EQ(ours.actualSize(QSize(side, side), mode), qts.actualSize(QSize(side, side), mode));
+        EXPECT_EQ(ours.pixmap(side, mode).toImage(), qts.pixmap(side, mode).toImage());
+      }
+  }
+}
+
 TEST(LoadIcon, NameWithoutFileDrawsNothing) {
   const QIcon icon = load_icon("no-such-icon");
   EXPECT_EQ(drawn_pixels(icon, 24), 0);
