@@ -14,6 +14,9 @@
 // Later (the separators drawn by the style, no application style sheet): time_ratio 1.81-1.92
 // (58-75 ms against 30-41 ms), memory_ratio 1.39-1.40 (38.2 MB against 27.4 MB) under a load
 // average of 8 to 13.
+// Later (an icon's drawing no longer parsed twice when the icon is made): 2 ms less CPU to the
+// window, 52.2 against 50.2 ms in the same run, the same peak memory; time_ratio 1.84-1.89
+// (53-57 ms against 28-31 ms), memory_ratio 1.37-1.38 (37.7-37.8 MB) under a load average of 8.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

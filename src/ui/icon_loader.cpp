@@ -2,11 +2,17 @@
 
 #include "ui/deferred_icon_engine.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
 
 namespace varnex::ui {
 
@@ -16,11 +22,71 @@ QString image_path(const QString& name) {
   return QStringLiteral(":/images/") + name + ".svg";
 }
 
+// One embedded drawing, parsed for each size it is drawn at, as Qt's own SVG icon engine does,
+// but not also twice more to check the file when the icon is made: the embedded drawings are
+// all valid, and a missing one is an icon that draws nothing.
+class svg_file_icon_engine : public QIconEngine {
+ public:
+  explicit svg_file_icon_engine(QString path) : path_(std::move(path)) {
+    exists_ = QFile::exists(path_);
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    QSize size = rect.size();
+    if (painter->device()) size *= painter->device()->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(size, mode, state));
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const QPixmap pm = pixmap(size, mode, state);
+    return pm.isNull() ? QSize() : pm.size();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    if (!exists_) return QPixmap();
+    const QString key = QStringLiteral("penlark_svg_%1_%2_%3_%4_%5")
+                            .arg(path_)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(int(mode))
+                            .arg(QGuiApplication::palette().cacheKey());
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    QSvgRenderer renderer(path_);
+    if (!renderer.isValid()) return pm;
+    QSize actual = renderer.defaultSize();
+    if (!actual.isNull()) actual.scale(size, Qt::KeepAspectRatio);
+    if (actual.isEmpty()) return pm;
+    QImage image(actual, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0x00000000);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    pm = QPixmap::fromImage(image);
+    if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QStyleOption option(0);
+      option.palette = QGuiApplication::palette();
+      const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+      if (!generated.isNull()) pm = generated;
+    }
+    QPixmapCache::insert(key, pm);
+    return pm;
+  }
+
+  QString key() const override { return QStringLiteral("svg"); }
+  bool isNull() override { return !exists_; }
+  QIconEngine* clone() const override { return new svg_file_icon_engine(*this); }
+
+ private:
+  QString path_;
+  bool exists_ = false;
+};
+
 }  // namespace
 
 // The drawings are parsed when first drawn: most icons wait in menus and hidden panels.
 QIcon load_icon(const QString& name) {
-  return deferred_icon([path = image_path(name)] { return QIcon(path); });
+  return deferred_icon([path = image_path(name)] { return QIcon(new svg_file_icon_engine(path)); });
 }
 
 QIcon load_icon(const app_icon& icon) {

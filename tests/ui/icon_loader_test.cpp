@@ -50,6 +50,21 @@ TEST(load_icon_test, every_named_icon_renders_at_menu_and_toolbar_sizes) {
   }
 }
 
+// The drawings are rendered as Qt's own SVG icon engine renders them, in every mode.
+TEST(load_icon_test, draws_as_qts_svg_engine_in_every_mode) {
+  for (const auto& entry : varnex::test::icon_table()) {
+    SCOPED_TRACE(entry.name.toStdString());
+    const QIcon ours = load_icon(entry.name);
+    const QIcon qts(":/images/" + entry.name + ".svg");
+    for (const int side : {16, 24})
+      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        SCOPED_TRACE(side * 10 + int(mode));
+        EXPECT_EQ(ours.actualSize(QSize(side, side), mode), qts.actualSize(QSize(side, side), mode));
+        EXPECT_EQ(ours.pixmap(side, mode).toImage(), qts.pixmap(side, mode).toImage());
+      }
+  }
+}
+
 TEST(load_icon_test, name_without_file_draws_nothing) {
   const QIcon icon = load_icon("no-such-icon");
   EXPECT_EQ(drawn_pixels(icon, 24), 0);
