@@ -78,6 +78,16 @@ check "the open dialog opens" test -n "$dialog"
 save_dialog_path "$marked"
 check "the file opens in a tab" test -n "$(wait_window '^marked\.txt - Penlark$')"
 check "the editor takes the keys" editor_ready "$win" 300 150 '^marked\.txt - Penlark \*$'
+# Under load the probe can be typed more than once before its title shows: undo to the file's
+# own text, which the clean title marks, before typing at its start.
+back_to_the_file() {
+  for _ in $(seq 1 10); do
+    [ -n "$(wait_window '^marked\.txt - Penlark$' 1)" ] && return 0
+    xdotool key ctrl+z
+  done
+  return 1
+}
+check "undo brings back the file's text" back_to_the_file
 xdotool key ctrl+Home
 xdotool type --delay 10 "A"
 xdotool key ctrl+s
