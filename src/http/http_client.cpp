@@ -11,7 +11,7 @@ namespace varnex::net {
 http_client::http_client(std::unique_ptr<http_client_impl> impl) : impl_(std::move(impl)) {}
 
 http_client::~http_client() {
-  alive_.reset();
+  lifetime_.retire();
   // Detached first: a handler's destructor may drop other handles of this client.
   std::vector<std::unique_ptr<http_request>> requests = std::move(requests_);
   requests_.clear();
@@ -54,13 +54,13 @@ void http_client::on_request_completed(http_request* request,
     return;
   }
   const bool released_before = request->is_released();
-  const std::weak_ptr<void> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   bool destroyed = false;
   request->destroyed_flag_ = &destroyed;
   request->complete(result);
   if (destroyed) return;  // the handler dropped its handle, and the release deleted it
   request->destroyed_flag_ = nullptr;
-  if (alive.expired()) return;  // the handler destroyed this client; the handle has it now
+  if (alive.owner_gone()) return;  // the handler destroyed this client; the handle has it now
   if (released_before || request->is_released()) erase(request);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
+#include "core/async/lifetime_guard.h"
 #include "http/http_client_impl.h"
 #include "http/http_request.h"
 #include "http/http_response.h"
@@ -44,8 +45,8 @@ class http_client {
 
   std::unique_ptr<http_client_impl> impl_;
   std::vector<std::unique_ptr<http_request>> requests_;
-  // Expires when the client is destroyed, so a completion learns whether its handler did it.
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  // Retired when the client is destroyed, so a completion learns whether its handler did it.
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex::net
