@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "core/async/async_operation_handle.h"
 #include "core/async/latest_request.h"
 #include "core/async/lifetime_guard.h"
+#include "core/async/self_deleting_operation.h"
 
 using varnex::async::latest_request;
 using varnex::async::lifetime_guard;
@@ -89,6 +92,64 @@ TEST(latest_request_test, tickets_tell_their_request_from_every_other) {
   slot.supersede();
   EXPECT_FALSE(b.current());
   EXPECT_TRUE(slot.next().current());
+}
+
+}  // namespace
+
+namespace {
+
+using varnex::async::operation_handle;
+using varnex::async::self_deleting_operation;
+
+// Counts its deletions; ASan reports a second one, and a leak if there is none.
+struct counted_operation final : self_deleting_operation {
+  int* deleted;
+  explicit counted_operation(int* d) : deleted(d) {}
+  ~counted_operation() override { ++*deleted; }
+};
+
+// The holder cancels (or not) before its one release; the work side finishes at any point.
+TEST(self_deleting_operation_test, deletes_once_when_released_and_finished_in_every_order) {
+  for (const std::string events : {"fcr", "cfr", "crf", "fr", "rf"}) {
+    SCOPED_TRACE(events);
+    int deleted = 0;
+    auto* op = new counted_operation(&deleted);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      switch (events[i]) {
+        case 'c':
+          op->cancel();
+          EXPECT_TRUE(op->cancelled());
+          break;
+        case 'f':
+          op->finish();
+          break;
+        case 'r':
+          op->release_operation();
+          break;
+      }
+      EXPECT_EQ(deleted, i + 1 == events.size() ? 1 : 0);
+    }
+  }
+}
+
+TEST(self_deleting_operation_test, a_hold_defers_the_deletion_to_its_end) {
+  for (const bool release_first : {true, false}) {
+    int deleted = 0;
+    operation_handle handle(new counted_operation(&deleted));
+    auto* op = static_cast<counted_operation*>(handle.get());
+    {
+      const self_deleting_operation::hold outer(*op);
+      {
+        const self_deleting_operation::hold inner(*op);
+        if (release_first) handle.reset();  // the callback drops its own handle
+        op->finish();
+        if (!release_first) handle.reset();
+      }
+      EXPECT_EQ(deleted, 0);
+      EXPECT_TRUE(op->cancelled());
+    }
+    EXPECT_EQ(deleted, 1);
+  }
 }
 
 }  // namespace
