@@ -6,7 +6,6 @@
 
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
-#include "core/async/lifetime_guard.h"
 #include "http/http_client_impl.h"
 #include "http/http_request.h"
 #include "http/http_response.h"
@@ -37,16 +36,15 @@ class http_client {
 
   void on_request_completed(http_request* request,
                             const async::async_result<http_response>& result);
-  void release_request(http_request* request);
   void cancel_request(http_request* request);
 
  private:
-  void erase(http_request* request);
+  friend class http_request;
+  // A request going takes itself off the list.
+  void forget(http_request* request);
 
   std::unique_ptr<http_client_impl> impl_;
-  std::vector<std::unique_ptr<http_request>> requests_;
-  // Retired when the client is destroyed, so a completion learns whether its handler did it.
-  async::lifetime_guard lifetime_;
+  std::vector<http_request*> requests_;
 };
 
 }  // namespace varnex::net
