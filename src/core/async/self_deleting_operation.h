@@ -6,8 +6,8 @@ namespace varnex::async {
 
 // An operation behind an operation_handle whose memory nobody else owns. Three parties speak:
 // - the holder may cancel it, and releases it exactly once (its handle's reset or release);
-// - the side doing the work finishes it exactly once: its answer has gone out or been
-//   dropped, or can never come (its owner has gone);
+// - the side doing the work finishes it when its answer has gone out or been dropped, or
+//   can never come (its owner has gone); finishing again changes nothing;
 // - while the work side calls out of it (a callback, a tool's handler) that may release it,
 //   it holds the operation, and the deletion waits until the hold ends.
 // It deletes itself exactly once, as soon as it is released, finished and not held, whatever
