@@ -214,18 +214,14 @@ void account_manager::logout() {
   logout_step_ = queue_->post_action([this] {
     // The answer may come late, twice, or after this manager is gone: only its first call
     // while the question is still this manager's counts.
-    auto question = std::make_shared<const bool>(true);
-    logout_question_ = question;
-    confirm_logout([this, asked = std::weak_ptr<const bool>(question)](bool proceed) {
-      const auto alive = asked.lock();
-      if (!alive || alive != logout_question_) return;
-      logout_question_.reset();
+    confirm_logout(logout_question_.guard([this](bool proceed) {
+      logout_question_.supersede();
       if (!proceed) {
         signing_out_ = false;
         return;
       }
       logout_step_ = queue_->post_action([this] { sign_out(); });
-    });
+    }));
   });
 }
 

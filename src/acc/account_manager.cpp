@@ -35,7 +35,7 @@ void account_manager::cancel_operations() {
   flow_.reset();
   usage_timer_.reset();
   logout_step_.reset();
-  logout_question_.reset();
+  logout_question_.supersede();
   oauth_connection_.disconnect();
 }
 

@@ -16,6 +16,7 @@
 #include "acc/user_settings.h"
 #include "acc/user_settings_saver.h"
 #include "core/async/event_queue.h"
+#include "core/async/latest_request.h"
 #include "core/settings_storage.h"
 #include "net/cloud_client.h"
 
@@ -136,7 +137,7 @@ class account_manager : public user_settings_saver {
   async::operation_handle logout_step_;
   // The open sign-out question's answer counts while this lives: once, and never after
   // cancel_operations.
-  std::shared_ptr<const bool> logout_question_;
+  async::latest_request logout_question_;
   // Counts sign-outs (from their start), so that an answer asked for by an earlier session
   // changes nothing.
   unsigned session_ = 0;

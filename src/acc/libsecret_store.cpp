@@ -108,7 +108,7 @@ libsecret_store::libsecret_store(async::event_queue& queue, std::string applicat
           std::max<std::chrono::milliseconds::rep>(1, patience.count() / poll_interval.count()))) {}
 
 libsecret_store::~libsecret_store() {
-  alive_.reset();
+  lifetime_.retire();
   poll_.reset();
   for (call* c : std::exchange(calls_, {})) {
     c->store = nullptr;
@@ -201,18 +201,18 @@ void libsecret_store::start(std::unique_ptr<call> owned) {
 }
 
 void libsecret_store::poll() {
-  const std::weak_ptr<int> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   // An answer's callback may end this store.
   fetch_answers();
-  if (alive.expired()) return;
+  if (alive.owner_gone()) return;
   give_up_overdue(1);
-  if (alive.expired()) return;
+  if (alive.owner_gone()) return;
   poll_ = calls_.empty() ? async::operation_handle()
                          : queue_.post_action_delayed(poll_interval, [this] { poll(); });
 }
 
 void libsecret_store::finish() {
-  const std::weak_ptr<int> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   auto counted = std::chrono::steady_clock::now();
   while (std::ranges::any_of(calls_, &call::changes)) {
     // A service that has already let a call go unanswered is not waited for again.
@@ -221,19 +221,19 @@ void libsecret_store::finish() {
       return;
     }
     wait_for_answers(poll_interval);
-    if (alive.expired()) return;
+    if (alive.owner_gone()) return;
     // Real time now, in the polls the patience is counted in.
     const auto polls = (std::chrono::steady_clock::now() - counted) / poll_interval;
     counted += polls * poll_interval;
     if (polls > 0) give_up_overdue(static_cast<int>(polls));
-    if (alive.expired()) return;
+    if (alive.owner_gone()) return;
   }
 }
 
 void libsecret_store::give_up_overdue(int polls) {
-  const std::weak_ptr<int> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   for (call* c : std::vector<call*>(calls_)) {
-    if (alive.expired()) return;
+    if (alive.owner_gone()) return;
     if (std::ranges::find(calls_, c) == calls_.end()) continue;
     c->polls += polls;
     if (c->polls < patience_polls_) continue;
@@ -248,7 +248,7 @@ void libsecret_store::give_up_overdue(int polls) {
     g_cancellable_cancel(c->cancellable);
     fail();
   }
-  if (alive.expired()) return;
+  if (alive.owner_gone()) return;
   // What the cancellations answered.
   fetch_answers();
 }

@@ -7,6 +7,7 @@
 
 #include "acc/secret_store.h"
 #include "core/async/event_queue.h"
+#include "core/async/lifetime_guard.h"
 
 namespace varnex::acc {
 
@@ -51,7 +52,7 @@ class libsecret_store : public secret_store {
   // The calls out now, in the order they went.
   std::vector<call*> calls_;
   async::operation_handle poll_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex::acc

@@ -54,7 +54,7 @@ async::operation_handle settings_credential_store::load(const loaded_callback& d
     // A key in the clear from an older version: it still signs the user in, and leaves the
     // settings file now, unless no secret store can take it (it would be lost).
     result.api_key = stored;
-    keep_secret(0, stored, ++generation_, [](bool kept) {
+    keep_secret(0, stored, saves_.next(), [](bool kept) {
       if (!kept)
         VARNEX_LOG_WARN(logger,
                         "no secret store accepted the older API key; it stays where it was");
@@ -65,13 +65,13 @@ async::operation_handle settings_credential_store::load(const loaded_callback& d
 }
 
 void settings_credential_store::save(const wstring& user, const wstring& api_key) {
-  const std::uint64_t generation = ++generation_;
+  const auto save = saves_.next();
   settings_.write_wstring(user_key, user);
   // Until a store has taken the new key the settings name none, so that a run that ends
   // first never pairs the new user with an older key.
   settings_.write_wstring(api_key_key, wstring());
   if (api_key.empty()) return erase_all();
-  keep_secret(0, api_key, generation, [this](bool kept) {
+  keep_secret(0, api_key, save, [this](bool kept) {
     if (kept) return;
     VARNEX_LOG_WARN(logger, "no secret store accepted the API key; it is kept for this run only");
     erase_all();
@@ -79,21 +79,20 @@ void settings_credential_store::save(const wstring& user, const wstring& api_key
 }
 
 void settings_credential_store::clear() {
-  ++generation_;
+  saves_.supersede();
   settings_.write_wstring(user_key, wstring());
   settings_.write_wstring(api_key_key, wstring());
   erase_all();
 }
 
 void settings_credential_store::keep_secret(std::size_t index, const wstring& api_key,
-                                            std::uint64_t generation,
+                                            async::latest_request::ticket save,
                                             const std::function<void(bool)>& kept) {
   if (index == secrets_.size()) return kept(false);
-  const std::weak_ptr<int> alive = alive_;
   secrets_[index]->store(api_key, [=, this](bool stored) {
     // A later save or clear has spoken since: it told every store what to keep.
-    if (alive.expired() || generation != generation_) return;
-    if (!stored) return keep_secret(index + 1, api_key, generation, kept);
+    if (!save.current()) return;
+    if (!stored) return keep_secret(index + 1, api_key, save, kept);
     settings_.write_wstring(api_key_key, secrets_[index]->marker());
     erase_all_but(index);
     kept(true);

@@ -8,6 +8,7 @@
 
 #include "acc/credential_store.h"
 #include "acc/secret_store.h"
+#include "core/async/latest_request.h"
 #include "core/settings_storage.h"
 
 namespace varnex::acc {
@@ -37,7 +38,7 @@ class settings_credential_store : public credential_store {
  private:
   // Puts the key into the first secret store from `index` on that takes it and its marker
   // into the settings, then tells `kept`; nothing once a later save or clear has come.
-  void keep_secret(std::size_t index, const wstring& api_key, std::uint64_t generation,
+  void keep_secret(std::size_t index, const wstring& api_key, async::latest_request::ticket save,
                    const std::function<void(bool)>& kept);
   void erase_all();
   // Erases the key from every secret store but the one at `kept`.
@@ -45,9 +46,9 @@ class settings_credential_store : public credential_store {
 
   settings_storage& settings_;
   std::vector<std::unique_ptr<secret_store>> secrets_;
-  // Counts the saves, moves and clears, so that the answer of an older one changes nothing.
-  std::uint64_t generation_ = 0;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // The latest of the saves, moves and clears, so that the answer of an older one, or one
+  // that comes after the store has gone, changes nothing.
+  async::latest_request saves_;
 };
 
 }  // namespace varnex::acc

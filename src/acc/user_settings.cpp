@@ -22,7 +22,7 @@ struct user_settings::waiter {
 user_settings::user_settings(user_settings_saver& saver) : saver_(saver), text_actions_(*this) {}
 
 user_settings::~user_settings() {
-  alive_.reset();
+  lifetime_.retire();
   in_flight_.reset();
 }
 
@@ -65,13 +65,13 @@ void user_settings::on_sent(const async::async_result<void>& result) {
   // A failure undoes the changes that waited for this save latest first, as a stack unwinds,
   // so that two changes of one action leave it as it was before both.
   if (!result.ok()) std::ranges::reverse(answered);
-  const std::weak_ptr<int> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   for (const auto& caller : answered) {
     // A callback may drop the handles of the others, or end the settings with their owner.
-    if (alive.expired()) return;
+    if (alive.owner_gone()) return;
     if (!*caller->cancelled && caller->on_done) caller->on_done(result);
   }
-  if (!alive.expired() && !saving_) send();
+  if (alive && !saving_) send();
 }
 
 void user_settings::load_from_json(const json& document) {

@@ -7,6 +7,7 @@
 
 #include "acc/cloud_user_settings_text_action_list.h"
 #include "acc/user_settings_saver.h"
+#include "core/async/lifetime_guard.h"
 
 namespace varnex::acc {
 
@@ -52,7 +53,7 @@ class user_settings {
   std::vector<std::shared_ptr<waiter>> waiting_;
   async::operation_handle in_flight_;
   bool saving_ = false;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex::acc

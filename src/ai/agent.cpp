@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/utf8.h"
+#include "core/async/self_deleting_operation.h"
 #include "core/json_limits.h"
 
 namespace varnex::ai {
@@ -68,9 +69,9 @@ nlohmann::ordered_json parse_arguments(const wstring& arguments) {
 
 }  // namespace
 
-// The operation behind the handle of one exchange. It lives until it has ended (callback
-// called, cancelled, displaced or the agent gone) and its handle has released it.
-class agent::exchange final : public async::abstract_async_operation {
+// The operation behind the handle of one exchange. It finishes when it ends (callback called,
+// cancelled, displaced or the agent gone), and is held while it calls out.
+class agent::exchange final : public async::self_deleting_operation {
  public:
   exchange(agent* owner, const wstring& instructions, const tool_group* tools, bool use_context,
            const callback& done)
@@ -81,12 +82,8 @@ class agent::exchange final : public async::abstract_async_operation {
         done(done) {}
 
   void cancel() override {
+    self_deleting_operation::cancel();
     if (owner) owner->forget(this);
-  }
-
-  void release_operation() override {
-    released = true;
-    if (!owner && !busy) delete this;
   }
 
   agent* owner;  // null once the exchange has ended
@@ -97,8 +94,6 @@ class agent::exchange final : public async::abstract_async_operation {
   callback done;
   std::string call_id;  // of the tool call this exchange is answering
   std::size_t rounds = 0;
-  bool released = false;
-  bool busy = false;  // inside its callback or a tool's handler: deleting waits until it returns
 };
 
 agent::agent(std::unique_ptr<agent_impl> impl) : impl_(std::move(impl)) {}
@@ -113,7 +108,7 @@ void agent::end_exchanges() {
   for (exchange* ex : std::exchange(exchanges_, {})) {
     ex->owner = nullptr;
     ex->first.reset();
-    if (ex->released && !ex->busy) delete ex;
+    ex->finish();
   }
   current_step_.reset();
 }
@@ -164,23 +159,23 @@ void agent::run_tool(exchange* ex, function_call_response& call) {
     return on_tool_output(ex, text_result::success(u"error: unknown tool '" + call.name + u"'"));
   // The handler is the owner's code and may drop this exchange or the agent itself (an edit
   // that ends a running action): the exchange stays allocated until it is looked at again.
-  const std::weak_ptr<void> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   async::operation_handle step;
   std::optional<text_result> thrown;
-  ex->busy = true;
-  try {
-    step = tool->execute(parse_arguments(call.arguments),
-                         [this, ex](const text_result& output) { on_tool_output(ex, output); });
-  } catch (const std::exception& e) {
-    // A handler that throws is a failed tool; the exception must not reach the event loop.
-    thrown = text_result::failure(from_utf8(e.what()));
+  bool ended = false;
+  {
+    const async::self_deleting_operation::hold busy(*ex);
+    try {
+      step = tool->execute(parse_arguments(call.arguments),
+                           [this, ex](const text_result& output) { on_tool_output(ex, output); });
+    } catch (const std::exception& e) {
+      // A handler that throws is a failed tool; the exception must not reach the event loop.
+      thrown = text_result::failure(from_utf8(e.what()));
+    }
+    ended = alive.owner_gone() || !ex->owner;
+    if (ended) step.reset();
   }
-  ex->busy = false;
-  if (alive.expired() || !ex->owner) {
-    step.reset();
-    if (ex->released) delete ex;
-    return;
-  }
+  if (ended) return;
   if (thrown) return on_tool_output(ex, *thrown);
   set_current_step(ex, std::move(step));
 }
@@ -212,12 +207,11 @@ void agent::set_current_step(exchange* ex, async::operation_handle step) {
 }
 
 void agent::finish(exchange* ex, const text_result& result) {
+  // Held from before it finishes: a handle released already must not delete it yet.
+  const async::self_deleting_operation::hold busy(*ex);
   callback done = std::move(ex->done);
   forget(ex);
-  ex->busy = true;
   done(result);
-  ex->busy = false;
-  if (ex->released) delete ex;
 }
 
 void agent::forget(exchange* ex) {
@@ -228,6 +222,7 @@ void agent::forget(exchange* ex) {
     current_step_.reset();
   }
   ex->first.reset();
+  ex->finish();
 }
 
 }  // namespace varnex::ai

@@ -11,6 +11,7 @@
 #include "ai/tool_group.h"
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
+#include "core/async/lifetime_guard.h"
 #include "core/wide_string.h"
 
 namespace varnex::ai {
@@ -72,7 +73,7 @@ class agent {
   // The exchange whose step current_step_ holds, and every exchange not yet ended.
   exchange* current_exchange_ = nullptr;
   std::vector<exchange*> exchanges_;
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex::ai

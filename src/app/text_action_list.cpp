@@ -118,10 +118,8 @@ std::shared_ptr<text_action_list::pending_change> text_action_list::begin_change
 }
 
 async::operation_handle text_action_list::start_save(std::shared_ptr<pending_change> change) {
-  std::weak_ptr<int> alive = alive_;
-  return save([this, alive, change](const async::async_result<void>& result) {
-    if (!alive.expired()) finish(change, result);
-  });
+  return save(lifetime_.guard(
+      [this, change](const async::async_result<void>& result) { finish(change, result); }));
 }
 
 void text_action_list::finish(const std::shared_ptr<pending_change>& change,

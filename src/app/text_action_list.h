@@ -10,6 +10,7 @@
 #include "app/text_action.h"
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
+#include "core/async/lifetime_guard.h"
 
 namespace varnex {
 
@@ -78,7 +79,7 @@ class text_action_list {
   std::uint64_t revision_ = 0;
   std::uint64_t confirmed_revision_ = 0;
   // Completions that outlive the list find it gone and do nothing.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex

@@ -1,39 +1,33 @@
 #include "documents/cloud_ai_text_document.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
+#include "core/async/self_deleting_operation.h"
 #include "core/utf8.h"
 #include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
 namespace varnex {
 
-// One caller's wait for a save, and the caller's side of its handle. It goes once it is
-// answered and given up, or once the document has gone and it is given up.
-class cloud_ai_text_document::request : public async::abstract_async_operation {
+// One caller's wait for a save, and the caller's side of its handle. It finishes when it is
+// answered, cancelled or the document has gone.
+class cloud_ai_text_document::request : public async::self_deleting_operation {
  public:
-  request(cloud_ai_text_document* doc, save_callback done, bool has_handle)
-      : doc(doc), done(std::move(done)), released(!has_handle) {}
-
-  void cancel() override { cancelled = true; }
-  // A caller who gives up before the answer is no longer waited for. While the answers go
-  // out the request stays, as the loop that delivers them may still come to it.
-  void release_operation() override {
-    released = true;
-    if (doc && doc->delivering_) return;
-    if (answered || cancelled || !doc) destroy();
-  }
-  void destroy() {
+  request(cloud_ai_text_document* doc, save_callback done) : doc(doc), done(std::move(done)) {}
+  ~request() override {
     if (doc) doc->forget(this);
-    delete this;
+  }
+
+  // A caller who gives up before the answer is no longer waited for.
+  void cancel() override {
+    self_deleting_operation::cancel();
+    finish();
   }
 
   cloud_ai_text_document* doc;
   save_callback done;
-  bool cancelled = false;
-  bool released;
-  bool answered = false;
 };
 
 cloud_ai_text_document::cloud_ai_text_document(cloud_document_list& list,
@@ -55,22 +49,23 @@ cloud_ai_text_document::cloud_ai_text_document(cloud_document_list& list,
 cloud_ai_text_document::~cloud_ai_text_document() {
   text_connections_.clear();
   autosave_wait_.reset();
-  alive_.reset();
+  lifetime_.retire();
   // The list lets the save run to its end on the service; only its report is dropped.
   save_in_flight_.reset();
   running_.clear();
   waiting_.clear();
   for (request* r : std::exchange(requests_, {})) {
     r->doc = nullptr;
-    if (r->released) delete r;
+    r->finish();
   }
 }
 
 cloud_ai_text_document::request* cloud_ai_text_document::add_request(save_callback done,
                                                                      bool has_handle) {
-  auto* r = new request(this, std::move(done), has_handle);
+  auto* r = new request(this, std::move(done));
   requests_.push_back(r);
   (save_in_flight_ ? waiting_ : running_).push_back(r);
+  if (!has_handle) r->release_operation();
   return r;
 }
 
@@ -96,45 +91,41 @@ cloud_document_list::bytes cloud_ai_text_document::content_of(const text::text_d
 void cloud_ai_text_document::start_save() {
   const cloud_document_list::bytes content = content_of(text_doc());
   const std::uint64_t change_count = change_count_;
-  std::weak_ptr<void> alive = alive_;
   save_in_flight_ =
-      list().save(item(), content, [this, alive, change_count](const save_result& result) {
-        if (alive.expired()) return;
+      list().save(item(), content, lifetime_.guard([this, change_count](const save_result& result) {
         on_saved(change_count, result);
-      });
+      }));
 }
 
 void cloud_ai_text_document::on_saved(std::uint64_t change_count, const save_result& result) {
   save_in_flight_.reset();
   std::vector<request*> answered = std::exchange(running_, {});
   // A caller who gave up before the answer leaves the document as it was.
-  const bool wanted =
-      std::any_of(answered.begin(), answered.end(), [](const request* r) { return !r->cancelled; });
+  const bool wanted = std::any_of(answered.begin(), answered.end(),
+                                  [](const request* r) { return !r->cancelled(); });
   // What waited goes out now, with the text as it is now.
   running_ = std::exchange(waiting_, {});
-  std::erase_if(running_, [](const request* r) { return r->cancelled; });
+  std::erase_if(running_, [](const request* r) { return r->cancelled(); });
   if (!running_.empty()) start_save();
 
-  std::weak_ptr<void> alive = alive_;
+  const auto alive = lifetime_.watch_owner();
   if (wanted && result.ok() && result.value() && change_count == change_count_)
     text_doc().set_modified(false);
-  if (alive.expired()) return;
-  // A callback may give up any request, its own or one still to come here: those stay until
-  // the loop is done, and one cancelled meanwhile gets no answer.
-  const bool outer = std::exchange(delivering_, true);
+  if (alive.owner_gone()) return;
+  // A callback may give up any request, its own or one still to come here: those are held
+  // until the loop is done, and one cancelled meanwhile gets no answer.
+  std::deque<async::self_deleting_operation::hold> held;
+  for (request* r : answered)
+    held.emplace_back(*r);
   for (request* r : answered) {
-    r->answered = true;
-    if (r->cancelled) continue;
+    const bool cancelled = r->cancelled();
+    r->finish();
+    if (cancelled) continue;
     const save_callback done = r->done;
     if (done) done(result);
-    // The document's destructor has deleted every given-up request.
-    if (alive.expired()) return;
+    // The document's destructor has finished every request.
+    if (alive.owner_gone()) return;
   }
-  delivering_ = outer;
-  if (outer) return;
-  const std::vector<request*> all = requests_;
-  for (request* r : all)
-    if (r->released && (r->answered || r->cancelled)) r->destroy();
 }
 
 void cloud_ai_text_document::on_text_modified() {

@@ -8,6 +8,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "core/async/event_queue.h"
+#include "core/async/lifetime_guard.h"
 #include "documents/ai_text_document.h"
 #include "documents/cloud_document.h"
 
@@ -59,9 +60,7 @@ class cloud_ai_text_document : public virtual ai_text_document, public virtual c
   std::vector<request*> waiting_;
   // Every request not yet both answered and given up by its holder.
   std::vector<request*> requests_;
-  // True while a save's answers go out; a request given up meanwhile goes only afterwards.
-  bool delivering_ = false;
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/async/self_deleting_operation.h"
+
 namespace varnex {
 
 namespace {
@@ -33,27 +35,19 @@ struct cloud_document_list::target {
 
 // One operation of the list on the storage, and the caller's side of its handle: cancelling
 // only keeps the caller's callback from running, while the storage operation (which the
-// list holds) runs on and the list still takes in its result. It goes once it is released
-// and finished, or with the list.
-class cloud_document_list::operation : public async::abstract_async_operation {
+// list holds) runs on and the list still takes in its result. It finishes with its result,
+// or with the list.
+class cloud_document_list::operation : public async::self_deleting_operation {
  public:
   operation(cloud_document_list* list, std::shared_ptr<target> on, bool one_at_a_time,
             bool sends_content)
       : list(list), on(std::move(on)), one_at_a_time(one_at_a_time), sends_content(sends_content) {}
 
-  void cancel() override { cancelled = true; }
-
-  void release_operation() override {
-    released = true;
-    if (finished || !list) destroy();
-  }
-
-  void destroy() {
+  ~operation() override {
     if (list) {
       (before ? before->after : list->operations_) = after;
       if (after) after->before = before;
     }
-    delete this;
   }
 
   // The item worked on; null for a creation and once the item has gone.
@@ -72,9 +66,6 @@ class cloud_document_list::operation : public async::abstract_async_operation {
   std::function<handle()> starter;
   handle running;
   bool started = false;
-  bool finished = false;
-  bool cancelled = false;
-  bool released = false;
 };
 
 cloud_document_list::cloud_document_list(async::event_queue& queue,
@@ -96,7 +87,7 @@ cloud_document_list::~cloud_document_list() {
     op->on.reset();
     op->starter = nullptr;
     op->running.reset();
-    if (op->released) delete op;
+    op->finish();
     op = next;
   }
   targets_.clear();
@@ -163,25 +154,23 @@ void cloud_document_list::start_next(target& t) {
     op->started = true;
     // Nothing has reached the service, so a rename whose caller gave up meanwhile changes
     // nothing; a save still goes, or the user's last edits would be lost.
-    if (!op->cancelled || op->sends_content) {
+    if (!op->cancelled() || op->sends_content) {
       op->running = std::exchange(op->starter, nullptr)();
       return;
     }
     t.first = op->next_in_turn;
-    op->finished = true;
-    if (op->released) op->destroy();
+    op->finish();
   }
 }
 
 void cloud_document_list::settle(operation* op) {
-  op->finished = true;
   // Taken first: the operation may go now, and with it the last hold on its item's target.
   std::shared_ptr<target> t;
   if (op->one_at_a_time && op->on->first == op) {
     t = op->on;
     t->first = op->next_in_turn;
   }
-  if (op->released) op->destroy();
+  op->finish();
   if (t) start_next(*t);
 }
 
@@ -207,7 +196,7 @@ cloud_document_list::handle cloud_document_list::create(wstring name, const byte
                        [this, op, done](const async::async_result<document_storage_item>& r) {
                          const auto result = r ? async::async_result<item*>(append(r.value()))
                                                : async::async_result<item*>::failure(r.error());
-                         finish(!op->cancelled, done, result, [&] { settle(op); });
+                         finish(!op->cancelled(), done, result, [&] { settle(op); });
                        });
   return handle(op);
 }
@@ -223,7 +212,7 @@ cloud_document_list::handle cloud_document_list::save(const item* it, const byte
                               target->time = now_in_seconds();
                               item_changed(target);
                             }
-                            finish(!op->cancelled, done, result, [&] { settle(op); });
+                            finish(!op->cancelled(), done, result, [&] { settle(op); });
                           });
   };
   begin(op);
@@ -254,7 +243,7 @@ cloud_document_list::handle cloud_document_list::update(const item* it, wstring 
                                 target->chat_id = entry.chat_id;
                                 item_changed(target);
                               }
-                              finish(!op->cancelled, done, result, [&] { settle(op); });
+                              finish(!op->cancelled(), done, result, [&] { settle(op); });
                             });
   };
   begin(op);
@@ -268,7 +257,7 @@ cloud_document_list::handle cloud_document_list::delete_document(const item* it,
   op->running =
       storage_->delete_document(it->id, [this, op, done](const async::async_result<bool>& result) {
         if (item* target = op->target_item(); result && target) remove(target);
-        finish(!op->cancelled, done, result, [&] { settle(op); });
+        finish(!op->cancelled(), done, result, [&] { settle(op); });
       });
   return handle(op);
 }

@@ -28,7 +28,7 @@ document_manager::document_manager(cloud_document_list& list, document_manager_u
 }
 
 document_manager::~document_manager() {
-  retire();
+  lifetime_.retire();
   loaded_.disconnect();
 }
 
@@ -95,7 +95,8 @@ async::operation_handle document_manager::create_new_cloud_document(
 }
 
 void document_manager::upload_cloud_document() {
-  ui_.select_upload_document(guarded([this](wstring name, document_manager_ui::bytes content) {
+  ui_.select_upload_document(lifetime_.guard([this](wstring name,
+                                                    document_manager_ui::bytes content) {
     // The editor keeps documents as text: bytes it cannot read would be lost at the first
     // save, so they never reach the service.
     if (!is_utf8_text(content)) {
@@ -130,7 +131,7 @@ void document_manager::remove_cloud_document(const item* it) {
     if (!yes || !is_listed(it) || it->id != id) return;
     remove_ = list_.delete_document(it, [](const async::async_result<bool>&) {});
   };
-  ui_.confirm_remove_document(it->name, guarded(answered));
+  ui_.confirm_remove_document(it->name, lifetime_.guard(answered));
 }
 
 }  // namespace varnex

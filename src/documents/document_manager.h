@@ -12,6 +12,7 @@
 
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
+#include "core/async/lifetime_guard.h"
 #include "core/wide_string.h"
 #include "documents/cloud_document_list.h"
 #include "documents/document.h"
@@ -97,18 +98,6 @@ class document_manager {
   document_manager_ui& ui() const { return ui_; }
   cloud_document_list& list() const { return list_; }
 
-  // Wraps a callback that may come after the manager has gone (a user's late answer, a
-  // save's completion): it then does nothing.
-  template <typename F>
-  auto guarded(F f) const {
-    return [alive = std::weak_ptr<void>(alive_), f = std::move(f)](auto&&... args) {
-      if (alive.expired()) return;
-      f(std::forward<decltype(args)>(args)...);
-    };
-  }
-  // Ends every guarded callback; a derived destructor calls it before it tears down.
-  void retire() { alive_.reset(); }
-
  private:
   void emit_selected_loaded_document_changed();
   void select_first_document_if_needed();
@@ -126,7 +115,11 @@ class document_manager {
   async::operation_handle upload_;
   async::operation_handle download_;
   async::operation_handle remove_;
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+
+ protected:
+  // Guards the callbacks that may come after the manager has gone (a user's late answer, a
+  // save's completion); a derived destructor retires it before it tears down.
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex

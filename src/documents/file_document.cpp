@@ -12,16 +12,14 @@ wstring file_document::name() const {
 
 async::operation_handle file_document::save_as(const std::filesystem::path& path,
                                                const save_callback& done) {
-  std::weak_ptr<void> alive = alive_;
-  return save_file(path, [this, alive, path, done](const save_result& result) {
-    if (alive.expired()) return;
+  return save_file(path, lifetime_.guard([this, path, done](const save_result& result) {
     if (result.ok()) {
       const wstring before = name();
       path_ = path;
       if (const wstring after = name(); after != before) name_changed(after);
     }
     if (done) done(result);
-  });
+  }));
 }
 
 }  // namespace varnex

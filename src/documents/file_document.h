@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/async/lifetime_guard.h"
 #include "documents/document.h"
 
 namespace varnex {
@@ -32,7 +33,7 @@ class file_document : public virtual document {
   std::filesystem::path path_;
   wstring name_;
   // Expires with the document; a completion that outlives it checks this first.
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex

@@ -42,7 +42,7 @@ multi_document_manager::multi_document_manager(cloud_document_list& list, async:
 }
 
 multi_document_manager::~multi_document_manager() {
-  retire();
+  lifetime_.retire();
   list_removed_.disconnect();
   records_.clear();
   selected_modified_.disconnect();
@@ -237,7 +237,7 @@ document::save_callback multi_document_manager::tracked(document* doc,
                                                         document::save_callback done) {
   auto pending = std::make_shared<document::save_callback>(std::move(done));
   if (document_info* record = info(doc)) record->saving.push_back(pending);
-  return guarded([this, doc, pending](const document::save_result& result) {
+  return lifetime_.guard([this, doc, pending](const document::save_result& result) {
     // Answered already when the document went: a late completion changes nothing.
     if (!*pending) return;
     const document::save_callback done = std::exchange(*pending, nullptr);
@@ -258,7 +258,7 @@ void multi_document_manager::report_save_failure(const wstring& name, const wstr
 document::save_callback multi_document_manager::save_finished(document* doc, const wstring& name,
                                                               std::filesystem::path saved_to,
                                                               callback done) {
-  return guarded([this, doc, name, saved_to, done](const document::save_result& result) {
+  return lifetime_.guard([this, doc, name, saved_to, done](const document::save_result& result) {
     const wstring now = is_open(doc) ? shown_name(*doc) : name;
     if (!result) {
       report_save_failure(now, result.error());
@@ -291,7 +291,7 @@ void multi_document_manager::save_as(document* doc, callback done) {
   file_document* file = doc && is_open(doc) ? as_file_document(doc) : nullptr;
   if (!file) return call(done, false);
   ui().pick_save_as_path(
-      shown_name(*doc), guarded([this, doc, file, done](std::filesystem::path path) {
+      shown_name(*doc), lifetime_.guard([this, doc, file, done](std::filesystem::path path) {
         // The document may have been closed while the user was choosing.
         if (path.empty() || !is_open(doc) || as_file_document(doc) != file)
           return call(done, false);
@@ -341,7 +341,8 @@ void multi_document_manager::save_all_round(const run& r, callback done) {
   const group counted = modified_local_documents(r);
   if (counted->empty()) return save_cloud_group(r, false, std::move(done));
   ui().confirm_save_all_on_exit(
-      static_cast<int>(counted->size()), guarded([this, r, counted, done](close_action answer) {
+      static_cast<int>(counted->size()),
+      lifetime_.guard([this, r, counted, done](close_action answer) {
         switch (answer) {
           case close_action::save: {
             blocked_operation_started(saving_all_text);
@@ -403,7 +404,7 @@ void multi_document_manager::ask_again_after_failed_saves(const run& r, const fa
   }
   if (unsaved->empty()) return look_again(r, std::move(done));
   ui().confirm_save_all_on_exit(static_cast<int>(unsaved->size()),
-                                guarded([this, r, unsaved, done](close_action answer) {
+                                lifetime_.guard([this, r, unsaved, done](close_action answer) {
                                   if (answer == close_action::save) return save_all_round(r, done);
                                   if (answer == close_action::cancel) return call(done, false);
                                   r->given_up.insert(unsaved->begin(), unsaved->end());
@@ -450,8 +451,8 @@ void multi_document_manager::save_cloud_docs_sequential(group docs, std::size_t 
     if (record->autosaving) {
       // Its running autosave saves it; when that ends the same document is looked at again,
       // as the text may have changed while it ran.
-      record->waiting.push_back(
-          guarded([this, docs, index, failed, done, note](const document::save_result& result) {
+      record->waiting.push_back(lifetime_.guard(
+          [this, docs, index, failed, done, note](const document::save_result& result) {
             note(result);
             save_cloud_docs_sequential(docs, index, failed, done);
           }));
@@ -523,7 +524,7 @@ void multi_document_manager::close_document(document* doc, bool force,
         break;
     }
   };
-  ui().confirm_close_document(shown_name(*doc), guarded(answered));
+  ui().confirm_close_document(shown_name(*doc), lifetime_.guard(answered));
 }
 
 // The progress dialog stays up until the document's running autosave has ended.
@@ -581,7 +582,7 @@ void multi_document_manager::ask_after_failed_cloud_save(document* doc,
       closed(false);
     }
   };
-  ui().confirm_close_document(shown_name(*doc), guarded(answered));
+  ui().confirm_close_document(shown_name(*doc), lifetime_.guard(answered));
 }
 
 void multi_document_manager::close_all(callback done) {

@@ -36,16 +36,15 @@ class http_client {
 
   void on_request_completed(http_request* request,
                             const async::async_result<http_response>& result);
-  void release_request(http_request* request);
   void cancel_request(http_request* request);
 
  private:
-  void erase(http_request* request);
+  friend class http_request;
+  // A request going takes itself off the list.
+  void forget(http_request* request);
 
   std::unique_ptr<http_client_impl> impl_;
-  std::vector<std::unique_ptr<http_request>> requests_;
-  // Expires when the client is destroyed, so a completion learns whether its handler did it.
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  std::vector<http_request*> requests_;
 };
 
 }  // namespace varnex::net

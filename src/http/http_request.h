@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/async/abstract_async_operation.h"
 #include "core/async/async_result.h"
+#include "core/async/self_deleting_operation.h"
 #include "http/http_client_impl.h"
 #include "http/http_response.h"
 
@@ -12,10 +12,10 @@ namespace varnex::net {
 
 class http_client;
 
-// One request of an http_client, owned by the client. Callers reach it through the handle
+// One request of an http_client, listed by the client. Callers reach it through the handle
 // that http_client::request returns and give it its completion handler before control goes
-// back to the event loop.
-class http_request : public async::abstract_async_operation {
+// back to the event loop. It finishes when it completes or its client goes.
+class http_request : public async::self_deleting_operation {
  public:
   using completion_handler = std::function<void(const async::async_result<http_response>&)>;
 
@@ -26,7 +26,6 @@ class http_request : public async::abstract_async_operation {
   ~http_request() override;
 
   void cancel() override;
-  void release_operation() override;
 
   // Replaces the handler; the previous one is dropped without being called.
   void set_completion_handler(const completion_handler& handler);
@@ -39,30 +38,22 @@ class http_request : public async::abstract_async_operation {
   // The same as cancel(): the handler will not run.
   void cancel_impl();
 
-  bool is_completed() const { return completed_; }
-  bool is_released() const { return released_; }
-  bool is_cancelled() const { return cancelled_; }
-  void set_released() { released_ = true; }
+  bool is_completed() const { return finished(); }
+  bool is_released() const { return released(); }
+  bool is_cancelled() const { return cancelled(); }
 
  private:
   friend class http_client;
 
   // Asks the back end to stop; the client marks the request cancelled first.
   void stop_transfer();
-  // The client is going and a handle still holds this request: the handler and the back-end
-  // request go now, and the release deletes what is left.
+  // The client is going: the handler and the back-end request go now, and the request
+  // finishes; a handle that still holds it deletes what is left by its release.
   void orphan();
 
   http_client* client_;  // null once the client is being destroyed
   std::unique_ptr<http_request_impl> impl_;
-  bool completed_ = false;
-  bool released_ = false;
-  bool cancelled_ = false;
-  bool orphaned_ = false;  // the client is gone and the handle owns this request
   completion_handler handler_;
-  // Set by the client while the handler runs, so it learns whether the handler deleted the
-  // request without comparing addresses that a new request may have reused.
-  bool* destroyed_flag_ = nullptr;
 };
 
 }  // namespace varnex::net

@@ -91,9 +91,9 @@ void deferred_oauth_client::start(const std::string& url, const std::string& red
       forward_ = impl_->completed.connect([this](const result& r) { completed(r); });
     } else {
       // Like any attempt's result, it comes from the event loop.
-      QTimer::singleShot(0, [this, guard = std::weak_ptr<int>(alive_), error] {
-        if (guard.lock()) completed(std::unexpected("Google sign-in is not available: " + error));
-      });
+      QTimer::singleShot(0, lifetime_.guard([this, error] {
+        completed(std::unexpected("Google sign-in is not available: " + error));
+      }));
       return;
     }
   }

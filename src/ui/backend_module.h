@@ -6,6 +6,7 @@
 #include "acc/oauth_client.h"
 #include "acc/secret_store.h"
 #include "core/async/event_queue.h"
+#include "core/async/lifetime_guard.h"
 #include "http/http_client_impl.h"
 #include "ui/acc/qt_oauth_browser.h"
 
@@ -51,7 +52,7 @@ class deferred_oauth_client : public varnex::acc::oauth_client {
   std::unique_ptr<acc::qt_oauth_browser> browser_;
   std::unique_ptr<varnex::acc::oauth_client> impl_;
   boost::signals2::scoped_connection forward_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 // The Secret Service store, or null without the module.

@@ -75,12 +75,10 @@ void qt_document_manager_ui::show_next() {
   waiting_.pop_front();
   box_shown_ = true;
   // An answer may end this object (the session it belongs to).
-  std::weak_ptr<int> alive = alive_;
-  show([this, alive] {
-    if (alive.expired()) return;
+  show(lifetime_.guard([this] {
     box_shown_ = false;
     show_next();
-  });
+  }));
 }
 
 void qt_document_manager_ui::show_error(const QString& format, const wstring& message) {
@@ -155,9 +153,7 @@ void qt_document_manager_ui::confirm_save_all_on_exit(
 
 void qt_document_manager_ui::select_upload_document(
     const std::function<void(wstring name, bytes content)>& answer) {
-  std::weak_ptr<int> alive = alive_;
-  pick_open_path(parent_, tr("Open document"), [this, alive, answer](const QString& path) {
-    if (alive.expired()) return;
+  pick_open_path(parent_, tr("Open document"), lifetime_.guard([this, answer](const QString& path) {
     // Read as an opened file is: a named pipe or a device would hold the window or fill the
     // memory, so only a regular file is read, and nothing waits.
     auto read = read_local_file(std::filesystem::path(path.toStdU16String()));
@@ -166,19 +162,21 @@ void qt_document_manager_ui::select_upload_document(
       return;
     }
     if (answer) answer(QFileInfo(path).fileName().toStdU16String(), std::move(read).value());
-  });
+  }));
 }
 
 void qt_document_manager_ui::save_document_content(const wstring& name, const bytes& content) {
-  std::weak_ptr<int> alive = alive_;
-  pick_save_path(suggested_file_name(name), [this, alive, content](const QString& path) {
+  // Not guarded: the content is written even after this object has gone, only the error then
+  // goes to a box of its own.
+  pick_save_path(suggested_file_name(name), [this, alive = lifetime_.watch_owner(),
+                                             content](const QString& path) {
     if (path.isEmpty()) return;
     // Written as a save as writes: a pipe or a device is refused, a link is followed.
     const auto written = write_local_file(
         std::filesystem::path(path.toStdU16String()),
         std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
     if (written) return;
-    if (!alive.expired())
+    if (alive)
       show_save_error(written.error());
     else
       ui_theme::theme_->show_critical(nullptr, tr("Error"),

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/async/lifetime_guard.h"
 #include "documents/document_manager.h"
 
 namespace varnex::ui {
@@ -82,7 +83,7 @@ class qt_document_manager_ui : public document_manager_ui {
   std::deque<box> waiting_;
   bool box_shown_ = false;
   // Answers of dialogs without parent can come after this object has gone.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  async::lifetime_guard lifetime_;
 };
 
 }  // namespace varnex::ui

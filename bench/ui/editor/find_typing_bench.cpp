@@ -106,7 +106,7 @@ class silent_storage : public document_storage {
 class no_documents : public document_manager {
  public:
   using document_manager::document_manager;
-  ~no_documents() override { retire(); }
+  ~no_documents() override { lifetime_.retire(); }
   document* selected_document() const override { return nullptr; }
   bool modified() const override { return false; }
 };

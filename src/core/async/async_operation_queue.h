@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/async/async_operation_handle.h"
+#include "core/async/lifetime_guard.h"
 
 namespace varnex::async {
 
@@ -14,6 +15,8 @@ class async_operation_queue;
 
 // An operation kept by an async_operation_queue: it runs its action once when its delivery
 // comes, unless cancelled, and is deleted by whichever of delivery and release comes second.
+// The queue owns it in its list, for the order and the constant-time erase, so the deletion
+// goes through the queue rather than self_deleting_operation.
 // A queue destroyed while a handle still holds the operation leaves it to that handle: the
 // operation then never runs, and its release deletes it.
 template <typename Op>
@@ -68,7 +71,7 @@ class async_operation_queue {
   // lose their action and pass to the handle, whose release deletes them. Deliveries that a
   // back end still holds find the queue gone and do nothing.
   virtual ~async_operation_queue() {
-    alive_.reset();
+    lifetime_.retire();
     // Detached first: an action's destructor may drop other handles of this queue.
     std::vector<std::unique_ptr<Op>> operations = std::move(operations_);
     operations_.clear();
@@ -99,10 +102,7 @@ class async_operation_queue {
     operations_.push_back(std::move(owned));
     // The back end may hold the delivery past the queue's end (a posted event, a timer), so
     // the delivery checks that the queue still lives before touching it.
-    std::weak_ptr<void> alive = alive_;
-    std::forward<Starter>(starter)(delivery([this, op, alive] {
-      if (!alive.expired()) deliver(op);
-    }));
+    std::forward<Starter>(starter)(delivery(lifetime_.guard([this, op] { deliver(op); })));
     return operation_handle(op);
   }
 
@@ -114,10 +114,10 @@ class async_operation_queue {
       // Run from a local: the action may destroy this queue, and with it the operation, so
       // after it returns nothing of either is touched unless the queue still lives. Dropping
       // the handle inside the action only marks the operation; it is erased below.
-      const std::weak_ptr<void> alive = alive_;
+      const auto alive = lifetime_.watch_owner();
       const std::function<void()> action = std::exchange(op->action_, nullptr);
       action();
-      if (alive.expired()) return;
+      if (alive.owner_gone()) return;
     }
     op->done_ = true;
     if (op->released_) erase(op);
@@ -144,7 +144,7 @@ class async_operation_queue {
     gone_ = 0;
   }
 
-  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  lifetime_guard lifetime_;
   std::vector<std::unique_ptr<Op>> operations_;  // in creation order; empty slots have gone
   std::size_t gone_ = 0;                         // empty slots
 };

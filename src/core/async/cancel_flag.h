@@ -3,19 +3,24 @@
 #include <memory>
 #include <utility>
 
-#include "core/async/abstract_async_operation.h"
 #include "core/async/async_operation_handle.h"
+#include "core/async/self_deleting_operation.h"
 
 namespace varnex::async {
 
 // The caller's side of work that runs on whatever the caller does: the handle's cancel only
-// raises a flag, which the work reads before it answers.
-class cancel_flag_operation final : public abstract_async_operation {
+// raises a flag, which the work reads before it answers. The flag outlives the handle, so
+// the operation is finished from the start and its release deletes it.
+class cancel_flag_operation final : public self_deleting_operation {
  public:
   explicit cancel_flag_operation(std::shared_ptr<bool> cancelled)
-      : cancelled_(std::move(cancelled)) {}
-  void cancel() override { *cancelled_ = true; }
-  void release_operation() override { delete this; }
+      : cancelled_(std::move(cancelled)) {
+    finish();
+  }
+  void cancel() override {
+    self_deleting_operation::cancel();
+    *cancelled_ = true;
+  }
 
  private:
   std::shared_ptr<bool> cancelled_;

@@ -187,18 +187,17 @@ wstring text_agent::check_edit_allowed() const {
 
 template <class Edit>
 bool text_agent::edit_as_agent(Edit&& edit) {
+  // The flag is lowered however the edit ends, unless the agent went with it.
   struct editing_guard {
     bool& flag;
-    std::weak_ptr<void> alive;
-    editing_guard(bool& f, const std::shared_ptr<void>& lifetime) : flag(f), alive(lifetime) {
-      flag = true;
-    }
+    async::lifetime_guard::watch agent;
     ~editing_guard() {
-      if (!alive.expired()) flag = false;
+      if (agent) flag = false;
     }
-  } guard(agent_editing_, lifetime_);
+  } guard{agent_editing_, lifetime_.watch_owner()};
+  agent_editing_ = true;
   edit();
-  return !guard.alive.expired();
+  return !guard.agent.owner_gone();
 }
 
 wstring text_agent::tool_get_text() const {

@@ -14,6 +14,7 @@
 #include "core/async/async_operation_handle.h"
 #include "core/async/async_result.h"
 #include "core/async/event_queue.h"
+#include "core/async/lifetime_guard.h"
 #include "core/wide_string.h"
 #include "text/agent_log.h"
 #include "text/modification_recorder.h"
@@ -123,8 +124,8 @@ class text_agent : public ai::agent {
   bool thinking_ = false;
   // Marks of the text actions this agent runs; the document owns them.
   std::vector<text_action*> running_actions_;
-  // Expires when the agent goes, which a document listener may do inside an edit.
-  std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
+  // Ends when the agent goes, which a document listener may do inside an edit.
+  async::lifetime_guard lifetime_;
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ai/agent.h"
+#include "core/async/lifetime_guard.h"
 #include "text/agent/text_agent.h"
 #include "ui/chat/chat_message_log_model.h"
 #include "ui/chat/chat_widget_toolbar.h"
@@ -23,7 +24,8 @@ namespace varnex::ui {
 namespace {
 
 // Learns that an agent has gone: a slot connected to one of the agent's signals is destroyed
-// together with the signal. Released before the input disconnects it itself.
+// together with the signal. Its report is guarded by the message it watches for, which may go
+// first and disconnect it.
 class lifetime_probe {
  public:
   explicit lifetime_probe(std::function<void()> on_end) : on_end_(std::move(on_end)) {}
@@ -32,7 +34,6 @@ class lifetime_probe {
   ~lifetime_probe() {
     if (on_end_) on_end_();
   }
-  void release() { on_end_ = nullptr; }
 
  private:
   std::function<void()> on_end_;
@@ -45,16 +46,14 @@ struct chat_input_widget::in_flight {
   in_flight() = default;
   in_flight(const in_flight&) = delete;
   in_flight& operator=(const in_flight&) = delete;
-  ~in_flight() {
-    if (auto p = probe.lock()) p->release();
-  }
 
   ai::agent* agent = nullptr;
   async::operation_handle operation;
   // The agent has been destroyed: its answer will never come.
   bool gone = false;
-  std::weak_ptr<lifetime_probe> probe;
   boost::signals2::scoped_connection watch;
+  // Retired before the watch disconnects, so the probe's report finds the message gone.
+  async::lifetime_guard lifetime;
 };
 
 chat_input_widget::chat_input_widget(chat_message_log_model& model, QWidget* parent)
@@ -133,11 +132,10 @@ void chat_input_widget::send() {
   if (auto* doc_agent = text::document_agent(agent_)) {
     // The agent goes with its document or its chat; its answer then never comes. The report
     // waits for the event loop, out of the agent's destruction.
-    auto probe = std::make_shared<lifetime_probe>([this, sent] {
+    auto probe = std::make_shared<lifetime_probe>(sent->lifetime.guard([this, sent] {
       sent->gone = true;
       QTimer::singleShot(0, this, [this, sent] { on_agent_gone(sent); });
-    });
-    sent->probe = probe;
+    }));
     sent->watch = doc_agent->thinking_changed.connect([probe](bool) {});
   }
   sent_.push_back(std::move(entry));

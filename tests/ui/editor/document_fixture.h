@@ -50,7 +50,7 @@ class test_document_manager : public varnex::document_manager {
  public:
   test_document_manager(varnex::cloud_document_list& list, varnex::document_manager_ui& ui)
       : document_manager(list, ui) {}
-  ~test_document_manager() override { retire(); }
+  ~test_document_manager() override { lifetime_.retire(); }
 
   varnex::document* selected_document() const override { return selected_; }
   bool modified() const override { return false; }
