@@ -53,7 +53,7 @@ QTextEdit::ExtraSelection highlight(QTextCursor cursor, const QColor& color) {
 // and format.
 class text_document_view::highlight_list {
  public:
-  highlight_list(const QTextDocument* document, QList<QTextEdit::ExtraSelection> held)
+  highlight_list(QTextDocument* document, QList<QTextEdit::ExtraSelection> held)
       : document_(document), held_(std::move(held)) {
     for (qsizetype i = 0; i < held_.size(); ++i)
       unused_.insert(held_[i].cursor.anchor(), i);
@@ -69,7 +69,7 @@ class text_document_view::highlight_list {
       return;
     }
     made_new_ = true;
-    QTextCursor c(const_cast<QTextDocument*>(document_));
+    QTextCursor c(document_);
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
     list_.push_back(highlight(std::move(c), color));
@@ -80,7 +80,7 @@ class text_document_view::highlight_list {
   QList<QTextEdit::ExtraSelection> take() { return std::move(list_); }
 
  private:
-  const QTextDocument* document_;
+  QTextDocument* document_;
   QList<QTextEdit::ExtraSelection> held_;
   QMultiHash<int, qsizetype> unused_;
   QList<QTextEdit::ExtraSelection> list_;

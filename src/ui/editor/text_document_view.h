@@ -64,7 +64,8 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
 
   // The document's selected characters, line breaks as newlines; empty without a selection.
   wstring selected_text() const;
-  // Rebuilds every highlight, for instance after the find results have changed.
+  // Brings the highlights up to date, for instance after the find results have changed; Qt
+  // gets a new list only when they changed.
   void update_extra_selections();
   QList<QTextEdit::ExtraSelection> build_extra_selections() const;
 
