@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -45,6 +46,46 @@ QTextEdit::ExtraSelection highlight(QTextCursor cursor, const QColor& color) {
 }
 
 }  // namespace
+
+// The highlights of the shown lines, taking over those that Qt holds already: their cursors
+// followed the edit, while a new cursor works out its place on the screen again, and when
+// nothing changed Qt needs no new list at all. Qt tells highlights apart by anchor, position
+// and format.
+class text_document_view::highlight_list {
+ public:
+  highlight_list(QTextDocument* document, QList<QTextEdit::ExtraSelection> held)
+      : document_(document), held_(std::move(held)) {
+    for (qsizetype i = 0; i < held_.size(); ++i)
+      unused_.insert(held_[i].cursor.anchor(), i);
+  }
+
+  void add(int anchor, int position, const QColor& color) {
+    for (auto it = unused_.find(anchor); it != unused_.end() && it.key() == anchor; ++it) {
+      const QTextEdit::ExtraSelection& kept = held_[it.value()];
+      if (kept.cursor.position() != position || kept.format.background().color() != color)
+        continue;
+      list_.push_back(kept);
+      unused_.erase(it);
+      return;
+    }
+    made_new_ = true;
+    QTextCursor c(document_);
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    list_.push_back(highlight(std::move(c), color));
+  }
+
+  // Whether the list differs from the one Qt holds.
+  bool changed() const { return made_new_ || !unused_.isEmpty(); }
+  QList<QTextEdit::ExtraSelection> take() { return std::move(list_); }
+
+ private:
+  QTextDocument* document_;
+  QList<QTextEdit::ExtraSelection> held_;
+  QMultiHash<int, qsizetype> unused_;
+  QList<QTextEdit::ExtraSelection> list_;
+  bool made_new_ = false;
+};
 
 text_document_view::content_margins text_document_view::margins_for_width(int width) {
   const int extra = width - static_cast<int>(max_content_width);
@@ -232,18 +273,20 @@ void text_document_view::on_scrolled() {
 
 // --- highlights ---
 
+int text_document_view::text_position(tmvc::position p) const {
+  const QTextBlock block = document()->findBlockByNumber(static_cast<int>(p.line));
+  return block.position() + static_cast<int>(p.column);
+}
+
 QTextCursor text_document_view::cursor_at(tmvc::position p) const {
   QTextCursor c(document());
-  const QTextBlock block = document()->findBlockByNumber(static_cast<int>(p.line));
-  c.setPosition(block.position() + static_cast<int>(p.column));
+  c.setPosition(text_position(p));
   return c;
 }
 
-QTextCursor text_document_view::cursor_over(const tmvc::range& r) const {
-  QTextCursor c = cursor_at(r.start);
-  const QTextBlock block = document()->findBlockByNumber(static_cast<int>(r.end.line));
-  c.setPosition(block.position() + static_cast<int>(r.end.column), QTextCursor::KeepAnchor);
-  return c;
+void text_document_view::add_highlight(const tmvc::range& r, const QColor& color,
+                                       highlight_list& list) const {
+  list.add(text_position(r.start), text_position(r.end), color);
 }
 
 std::pair<std::size_t, std::size_t> text_document_view::shown_lines() const {
@@ -268,28 +311,33 @@ std::pair<std::size_t, std::size_t> text_document_view::shown_lines() const {
 // a fragment starting where it starts would count as new and repaint every shown line.
 void text_document_view::add_shown_highlight(const tmvc::range& r, const QColor& color,
                                              std::size_t first, std::size_t last,
-                                             QList<QTextEdit::ExtraSelection>& list) const {
+                                             highlight_list& list) const {
   if (r.end.line < first || r.start.line > last) return;
   const std::size_t above = first > 0 ? first - 1 : 0;
   const std::size_t below = std::min<std::size_t>(last + 1, document_.lines_size() - 1);
   const tmvc::position from = std::max(r.start, tmvc::position{above, 0});
   const tmvc::position to =
       std::max(from, std::min(r.end, tmvc::position{below, document_.line_size(below)}));
-  QTextCursor c = cursor_at(to);
-  c.setPosition(cursor_at(from).position(), QTextCursor::KeepAnchor);
-  list.push_back(highlight(std::move(c), color));
+  list.add(text_position(to), text_position(from), color);
 }
 
 void text_document_view::update_extra_selections() {
   // A batch of edits ends with text_changed, which rebuilds them once.
   if (document_.in_batch_update()) return;
-  setExtraSelections(build_extra_selections());
+  highlight_list list(document(), extraSelections());
+  build_extra_selections(list);
+  if (list.changed()) setExtraSelections(list.take());
+}
+
+QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() const {
+  highlight_list list(document(), extraSelections());
+  build_extra_selections(list);
+  return list.take();
 }
 
 // Qt works out the place of every highlight it is given and moves its cursor on every edit,
 // so only what the shown lines hold is handed over: scrolling brings in the others.
-QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() const {
-  QList<QTextEdit::ExtraSelection> list;
+void text_document_view::build_extra_selections(highlight_list& list) const {
   const auto [first, last] = shown_lines();
   for (const std::unique_ptr<text::text_popup>& popup : document_.popups()) {
     if (const auto* rewrite = dynamic_cast<const text::rewrite_action_result*>(popup.get()))
@@ -304,16 +352,16 @@ QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() co
     auto match = std::partition_point(found.begin(), found.end(),
                                       [first](const tmvc::range& r) { return r.end.line < first; });
     for (; match != found.end() && (*match).start.line <= last; ++match)
-      list.push_back(highlight(cursor_over(*match), ui_theme::theme_
-                                                        ? ui_theme::theme_->find_match_color()
-                                                        : QColor(234, 92, 0, 85)));
+      add_highlight(*match,
+                    ui_theme::theme_ ? ui_theme::theme_->find_match_color()
+                                     : QColor(234, 92, 0, 85),
+                    list);
   }
-  return list;
 }
 
 void text_document_view::build_extra_selections_for_rewrite_action(
     const text::rewrite_action_result* result, std::size_t first, std::size_t last,
-    QList<QTextEdit::ExtraSelection>& list) const {
+    highlight_list& list) const {
   add_shown_highlight(result->highlight_range(), rewrite_result_color, first, last, list);
   const text::text_rewrite* shown = rewrite_tooltip_ ? rewrite_tooltip_->rewrite() : nullptr;
   // The mark of a pure deletion may stand on the line before or after its own.
@@ -322,7 +370,7 @@ void text_document_view::build_extra_selections_for_rewrite_action(
     const bool empty = rewrite->range().empty();
     const QColor& color = rewrite == shown ? (empty ? shown_removal_color : shown_rewrite_color)
                                            : (empty ? removal_color : rewrite_color);
-    list.push_back(highlight(cursor_over(rewrite->highlight_range()), color));
+    add_highlight(rewrite->highlight_range(), color, list);
   }
 }
 

@@ -64,7 +64,8 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
 
   // The document's selected characters, line breaks as newlines; empty without a selection.
   wstring selected_text() const;
-  // Rebuilds every highlight, for instance after the find results have changed.
+  // Brings the highlights up to date, for instance after the find results have changed; Qt
+  // gets a new list only when they changed.
   void update_extra_selections();
   QList<QTextEdit::ExtraSelection> build_extra_selections() const;
 
@@ -101,12 +102,15 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   // Places the bar of a popup over `range`, given the lines shown now.
   void update_popup_widget_pos(const tmvc::range& range, text_popup_widget* widget,
                                std::pair<std::size_t, std::size_t> shown);
+  class highlight_list;
+  void build_extra_selections(highlight_list& list) const;
+  void add_highlight(const tmvc::range& r, const QColor& color, highlight_list& list) const;
   void add_shown_highlight(const tmvc::range& r, const QColor& color, std::size_t first,
-                           std::size_t last, QList<QTextEdit::ExtraSelection>& list) const;
+                           std::size_t last, highlight_list& list) const;
   // The result's own highlight and those of its fragments on the lines given.
   void build_extra_selections_for_rewrite_action(const text::rewrite_action_result* result,
                                                  std::size_t first, std::size_t last,
-                                                 QList<QTextEdit::ExtraSelection>& list) const;
+                                                 highlight_list& list) const;
   void on_scrolled();
   void on_text_changed();
   void on_position_changed();
@@ -120,8 +124,9 @@ class text_document_view : public tmvc::qt::plain_document_view_impl {
   void on_show_timer();
   void on_hide_timer();
 
+  // The place of a position in the widget's document.
+  int text_position(tmvc::position p) const;
   QTextCursor cursor_at(tmvc::position p) const;
-  QTextCursor cursor_over(const tmvc::range& r) const;
   // The first and last line that the viewport shows now, whole or in part.
   std::pair<std::size_t, std::size_t> shown_lines() const;
   std::optional<QRect> char_box(QPoint p) const;

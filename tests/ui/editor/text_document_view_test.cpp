@@ -219,6 +219,57 @@ TEST_F(text_document_view_test, highlights_of_a_rewrite_result_in_order_and_colo
   expect_highlights(view->extraSelections(), plain);
 }
 
+// A keystroke hands Qt again only the highlights that it changed: the others keep the cursors
+// that followed the edit, and a highlight whose fragment did not follow as Qt's cursor did is
+// made again from the result.
+TEST_F(text_document_view_test, a_keystroke_keeps_the_highlights_it_leaves_alone) {
+  load(u"a quick fox runs fast");
+  make_view();
+  rewrite_action_result* result =
+      add_rewrite_result({{0, 0}, {0, 21}}, u"a slow brown fox runs",
+                         {{{{0, 2}, {0, 7}}, u"slow", u"quick"},
+                          {{{0, 8}, {0, 8}}, u"brown ", u""},
+                          {{{0, 16}, {0, 21}}, u"", u" fast"}});
+  const QList<QTextEdit::ExtraSelection> before = view->extraSelections();
+  ASSERT_EQ(before.size(), 4);
+
+  // Between the fragments: every highlight stays.
+  doc.set_pos_move_anchor({0, 12});
+  ASSERT_TRUE(key(Qt::Key_X, "x"));
+  QCoreApplication::processEvents();
+  const QList<QTextEdit::ExtraSelection> typed = view->extraSelections();
+  expect_highlights(typed, {{0, 22, "200,220,240,100"},
+                            {2, 7, "120,210,120,160"},
+                            {7, 8, "220,80,80,180"},
+                            {17, 22, "120,210,120,160"}});
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(typed[i].cursor.isCopyOf(before[i].cursor));
+  }
+
+  // At the end of the first fragment Qt's cursor would take the new character in; the
+  // highlight shows what the result holds.
+  doc.set_pos_move_anchor({0, 7});
+  ASSERT_TRUE(key(Qt::Key_Y, "y"));
+  QCoreApplication::processEvents();
+  const QList<QTextEdit::ExtraSelection> at_end = view->extraSelections();
+  ASSERT_EQ(at_end.size(), 4);
+  const std::vector<text_rewrite*> rewrites = result->rewrite_list();
+  ASSERT_EQ(rewrites.size(), 3u);
+  for (std::size_t i = 0; i < rewrites.size(); ++i) {
+    SCOPED_TRACE(i);
+    const range r = rewrites[i]->highlight_range();
+    EXPECT_EQ(at_end[qsizetype(i) + 1].cursor.selectionStart(), int(r.start.column));
+    EXPECT_EQ(at_end[qsizetype(i) + 1].cursor.selectionEnd(), int(r.end.column));
+  }
+  expect_highlights(view->build_extra_selections(), [&] {
+    std::vector<expected_highlight> shown;
+    for (const QTextEdit::ExtraSelection& s : at_end)
+      shown.push_back({s.cursor.selectionStart(), s.cursor.selectionEnd(), color_of(s)});
+    return shown;
+  }());
+}
+
 TEST_F(text_document_view_test, running_actions_and_insert_results_are_highlighted_in_list_order) {
   load(u"one two three\n\nfour");
   make_view();
