@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "random_prose.h"
 #include "text/diff/anchored_diff.h"
 #include "text/diff/diff_engine.h"
 #include "text/text_diff.h"
@@ -21,32 +22,6 @@ using varnex::text::text_diff;
 namespace diff = varnex::diff;
 
 namespace {
-
-wstring number(std::uint32_t n) {
-  const std::string s = std::to_string(n);
-  return wstring(s.begin(), s.end());
-}
-
-// A text of about `size` units drawn from `words`; with `names`, one word in eight is a name
-// of its own; `lines` breaks it into lines of about 70 units (LF and CRLF).
-wstring prose(std::mt19937& rng, const std::vector<wstring>& words, std::size_t size, bool names,
-              bool lines) {
-  wstring out;
-  std::size_t line = 0;
-  while (out.size() < size) {
-    const std::size_t before = out.size();
-    out += names && rng() % 8 == 0 ? u"name" + number(rng() % 100000) : words[rng() % words.size()];
-    if (rng() % 10 == 0) out += u',';
-    line += out.size() - before;
-    if (lines && line > 70) {
-      out += rng() % 2 ? u".\n" : u".\r\n";
-      line = 0;
-    } else {
-      out += u' ';
-    }
-  }
-  return out;
-}
 
 // The text with `edits` words replaced, deleted or doubled at scattered places.
 wstring rewrite(std::mt19937& rng, const std::vector<wstring>& words, wstring text,
@@ -116,7 +91,7 @@ struct texts {
 texts make(std::uint32_t seed, const std::vector<wstring>& words, std::size_t size,
            std::size_t edits_per_k, bool names, bool lines) {
   std::mt19937 rng(seed);
-  wstring a = prose(rng, words, size, names, lines);
+  wstring a = varnex::test::random_prose(rng, words, size, names, lines);
   wstring b = rewrite(rng, words, a, std::max<std::size_t>(1, a.size() * edits_per_k / 1000));
   return {std::move(a), std::move(b)};
 }

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "random_prose.h"
+
 using namespace varnex::diff;
 
 namespace {
-
-std::u16string widen(const std::string& s) {
-  return std::u16string(s.begin(), s.end());
-}
 
 // Prose of about `size` units. With `names`, about one word in eight is a name of its own, as
 // in ordinary prose, so that single words can anchor; without, the text repeats a small
@@ -23,22 +21,7 @@ std::u16string prose(std::mt19937& rng, std::size_t size, bool names, bool lines
       u"the",  u"quick", u"brown",      u"fox", u"jumps",  u"over",       u"lazy",
       u"dog",  u"and",   u"then",       u"a",   u"letter", u"caf\u00e9",  u"na\u00efve",
       u"with", u"more",  u"\U0001F600", u"it",  u"\u4e2d", u"stra\u00dfe"};
-  std::u16string out;
-  std::size_t line = 0;
-  while (out.size() < size) {
-    const std::size_t before = out.size();
-    out += names && rng() % 8 == 0 ? u"name" + widen(std::to_string(rng() % 100000))
-                                   : words[rng() % words.size()];
-    if (rng() % 10 == 0) out += u',';
-    line += out.size() - before;
-    if (lines && line > 70) {
-      out += rng() % 2 ? u".\n" : u".\r\n";
-      line = 0;
-    } else {
-      out += u' ';
-    }
-  }
-  return out;
+  return varnex::test::random_prose(rng, words, size, names, lines);
 }
 
 // The text with `edits` words replaced at scattered places.
