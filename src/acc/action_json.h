@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "app/text_action.h"
+#include "actions/text_action.h"
 
 namespace varnex::acc {
 

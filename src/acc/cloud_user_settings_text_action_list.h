@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
 
 namespace varnex::acc {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "acc/account_manager.h"
-#include "app/text_action_info.h"
-#include "app/text_action_list.h"
+#include "actions/text_action_info.h"
+#include "actions/text_action_list.h"
 #include "core/application_config.h"
 #include "core/async/event_queue.h"
 #include "core/openai_config.h"

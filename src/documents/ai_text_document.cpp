@@ -1,6 +1,6 @@
 #include "documents/ai_text_document.h"
 
-#include "text/agent/text_agent.h"
+#include "agent/text_agent.h"
 #include "text/log_message.h"
 #include "text/text_document.h"
 

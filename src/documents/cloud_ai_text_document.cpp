@@ -4,9 +4,9 @@
 #include <deque>
 #include <utility>
 
+#include "agent/text_agent.h"
 #include "core/async/self_deleting_operation.h"
 #include "core/utf8.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
 namespace varnex {

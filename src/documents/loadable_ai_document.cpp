@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "agent/text_agent.h"
 #include "ai/cloud_agent_impl.h"
 #include "ai/openai/openai_agent_impl.h"
 #include "core/utf8.h"
 #include "documents/document_kind.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
 namespace varnex {

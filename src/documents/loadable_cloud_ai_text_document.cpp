@@ -1,8 +1,8 @@
 #include "documents/loadable_cloud_ai_text_document.h"
 
+#include "agent/text_agent.h"
 #include "core/utf8.h"
 #include "documents/cloud_ai_text_document.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
 namespace varnex {

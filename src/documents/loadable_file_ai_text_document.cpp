@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "agent/text_agent.h"
 #include "core/utf8.h"
 #include "documents/file_ai_text_document.h"
 #include "documents/local_text_file.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
 namespace varnex {

@@ -2,7 +2,7 @@
 #include "acc/libsecret_store.h"
 #include "http/qt_http_client_impl.h"
 #include "ui/acc/qt_oauth_client.h"
-#include "ui/backend_module.h"
+#include "ui/backend_module_table.h"
 
 namespace {
 

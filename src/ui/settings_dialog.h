@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
 #include "core/async/async_operation_handle.h"
 #include "ui/async_dialog.h"
 #include "ui/ui_app_settings.h"

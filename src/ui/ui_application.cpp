@@ -16,7 +16,7 @@
 #include "net/fake/fake_cloud_client.h"
 #include "net/http_cloud_client.h"
 #include "ui/acc/account_dialogs.h"
-#include "ui/acc/qt_oauth_browser.h"
+#include "ui/acc/qt_oauth_desktop_browser.h"
 #include "ui/backend_module.h"
 #include "ui/chat/selected_ai_chat.h"
 #include "ui/deferred_icon_engine.h"

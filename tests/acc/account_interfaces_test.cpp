@@ -12,7 +12,7 @@
 #include "acc/logout_dialog.h"
 #include "acc/oauth_client.h"
 #include "acc/user_settings.h"
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
 
 #if defined(QT_VERSION) || defined(QT_CORE_LIB) || __has_include(<QtCore/qglobal.h>)
 #error "Qt reached a Qt-free library"

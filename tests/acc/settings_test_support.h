@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "acc/user_settings_saver.h"
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
 #include "core/async/event_queue.h"
 #include "core/utf8.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "agent/text_agent.h"
 #include "ai/cloud_agent_impl.h"
 #include "document_test_support.h"
-#include "text/agent/text_agent.h"
 #include "text/log_message.h"
 #include "text/text_document.h"
 

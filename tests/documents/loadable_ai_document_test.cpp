@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/text_agent.h"
 #include "document_test_support.h"
 #include "documents/cloud_ai_text_document.h"
 #include "documents/cloud_document_storage.h"
@@ -16,7 +17,6 @@
 #include "documents/loadable_file_ai_text_document.h"
 #include "http/http_client.h"
 #include "recording_http_client_impl.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 
 namespace {

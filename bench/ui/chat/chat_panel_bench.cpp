@@ -23,10 +23,10 @@
 #include <memory>
 #include <vector>
 
+#include "agent/text_agent.h"
 #include "ai/agent_impl.h"
 #include "core/async/event_queue.h"
 #include "core/async/event_queue_impl.h"
-#include "text/agent/text_agent.h"
 #include "text/log_message.h"
 #include "text/text_document.h"
 #include "ui/chat/chat_message_log_widget.h"

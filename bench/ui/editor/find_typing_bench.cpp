@@ -30,14 +30,14 @@
 #include <string>
 #include <vector>
 
+#include "actions/text_action_list.h"
+#include "agent/text_agent.h"
 #include "ai/agent_impl.h"
-#include "app/text_action_list.h"
 #include "documents/ai_text_document.h"
 #include "documents/cloud_document_list.h"
 #include "documents/document_manager.h"
 #include "documents/document_storage.h"
 #include "qt_bench_main.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 #include "ui/editor/document_edit_actions.h"
 #include "ui/editor/find_panel_widget.h"

@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "core/log/log.h"
-#include "ui/acc/qt_oauth_browser.h"
+#include "ui/acc/qt_oauth_desktop_browser.h"
 
 namespace varnex::ui::acc {
 

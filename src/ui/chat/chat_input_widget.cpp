@@ -11,9 +11,9 @@
 #include <functional>
 #include <utility>
 
+#include "agent/text_agent.h"
 #include "ai/agent.h"
 #include "core/async/lifetime_guard.h"
-#include "text/agent/text_agent.h"
 #include "ui/chat/chat_message_log_model.h"
 #include "ui/chat/chat_widget_toolbar.h"
 #include "ui/plain_text_edit.h"

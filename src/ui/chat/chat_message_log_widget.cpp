@@ -8,7 +8,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
-#include "text/agent/text_agent.h"
+#include "agent/text_agent.h"
 #include "text/log_message.h"
 #include "ui/auto_hide_scrollbars.h"
 

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "text/agent/text_agent.h"
+#include "agent/text_agent.h"
 #include "ui/chat/chat_input_widget.h"
 #include "ui/chat/chat_message_log_widget.h"
 #include "ui/chat/selected_ai_chat.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <boost/signals2/signal.hpp>
 
-#include "app/doc_access_mode.h"
+#include "actions/doc_access_mode.h"
 
 class QAction;
 class QMenu;

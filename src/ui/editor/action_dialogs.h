@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/text_action.h"
-#include "app/text_action_info.h"
-#include "app/text_action_list.h"
+#include "actions/text_action.h"
+#include "actions/text_action_info.h"
+#include "actions/text_action_list.h"
 #include "core/async/async_operation_handle.h"
 #include "ui/async_dialog.h"
 #include "ui/dialog.h"

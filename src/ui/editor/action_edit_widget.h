@@ -4,8 +4,8 @@
 #include <boost/signals2/signal.hpp>
 #include <optional>
 
-#include "app/text_action.h"
-#include "app/text_action_info.h"
+#include "actions/text_action.h"
+#include "actions/text_action_info.h"
 #include "ui/form_widget.h"
 
 class QAction;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/text_action.h"
-#include "app/text_action_info.h"
+#include "actions/text_action.h"
+#include "actions/text_action_info.h"
 #include "ui/list_edit_widget.h"
 
 Q_DECLARE_METATYPE(varnex::text_action_info)

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/text_action_info.h"
+#include "actions/text_action_info.h"
 
 namespace varnex::ui {
 

@@ -10,13 +10,13 @@
 #include <QWidgetAction>
 #include <algorithm>
 
-#include "app/text_action.h"
-#include "app/text_action_list.h"
-#include "app/text_action_types.h"
+#include "actions/text_action.h"
+#include "actions/text_action_list.h"
+#include "actions/text_action_types.h"
+#include "agent/text_agent.h"
 #include "documents/ai_text_document.h"
 #include "documents/document_kind.h"
 #include "documents/document_manager.h"
-#include "text/agent/text_agent.h"
 #include "ui/deferred_icon_engine.h"
 #include "ui/editor/action_dialogs.h"
 #include "ui/editor/text_action_menu_widget.h"

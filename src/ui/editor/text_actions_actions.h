@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/text_action_info.h"
+#include "actions/text_action_info.h"
 #include "ui/editor/text_action_menu_source.h"
 
 class QAction;

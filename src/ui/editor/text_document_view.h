@@ -16,7 +16,7 @@
 
 #include "core/wide_string.h"
 #include "text/text_document.h"
-#include "tmvc/qt/document_view.h"
+#include "tmvc_qt/document_view.h"
 #include "ui/editor/view_timer.h"
 
 namespace varnex::text {

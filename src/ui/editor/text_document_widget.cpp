@@ -5,10 +5,10 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
+#include "agent/text_agent.h"
 #include "core/log/log.h"
 #include "documents/ai_text_document.h"
-#include "text/agent/text_agent.h"
 #include "ui/editor/document_edit_actions.h"
 #include "ui/editor/text_action_menu_source.h"
 #include "ui/editor/text_document_context_menu.h"

@@ -1,4 +1,5 @@
 #include "ui/acc/qt_oauth_client.h"
+#include "ui/acc/qt_oauth_desktop_browser.h"
 
 #include <gtest/gtest.h>
 #include <QHttpServer>

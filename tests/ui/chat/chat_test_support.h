@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "agent/text_agent.h"
 #include "core/utf8.h"
 #include "documents/ai_text_document.h"
 #include "documents/loadable_ai_document.h"
 #include "scripted_agent_impl.h"
-#include "text/agent/text_agent.h"
 #include "text/log_message.h"
 #include "text/text_document.h"
 #include "ui/desktop/desktop_ui_theme.h"

@@ -45,14 +45,14 @@
 #include <set>
 #include <vector>
 
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
+#include "agent/text_agent.h"
 #include "documents/ai_text_document.h"
 #include "documents/cloud_document_list.h"
 #include "documents/loadable_document.h"
 #include "documents/multi_document_manager.h"
 #include "event_wait.h"
 #include "fake_cloud_desktop.h"
-#include "text/agent/text_agent.h"
 #include "text/rewrite_action_result.h"
 #include "text/text_document.h"
 #include "text/text_popup.h"

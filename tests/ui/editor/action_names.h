@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_action_info.h"
+#include "actions/text_action_info.h"
 
 namespace varnex::test {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "agent/text_agent.h"
 #include "documents/ai_text_document.h"
 #include "documents/cloud_document_list.h"
 #include "documents/document_manager.h"
 #include "documents/document_storage.h"
 #include "documents/loadable_document.h"
 #include "scripted_agent_impl.h"
-#include "text/agent/text_agent.h"
 #include "text/text_document.h"
 #include "virtual_event_queue.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text_action_list.h"
+#include "actions/text_action_list.h"
 #include "virtual_event_queue.h"
 
 namespace varnex::test {
