@@ -17,6 +17,19 @@
 // Later (an icon's drawing no longer parsed twice when the icon is made): 2 ms less CPU to the
 // window, 52.2 against 50.2 ms in the same run, the same peak memory; time_ratio 1.84-1.89
 // (53-57 ms against 28-31 ms), memory_ratio 1.37-1.38 (37.7-37.8 MB) under a load average of 8.
+// Later, in one run against the program as it was before (load average 0.7 to 1.4): time_ratio
+// 1.71-1.75 (54.6-54.8 ms against 31.2-32.0 ms) against 1.83-1.86 (57.8-62.4 ms), memory_ratio
+// 1.306-1.307 (35.8 MB against 27.4 MB) against 1.387-1.390 (38.0-38.1 MB). What each step took
+// off the peak, in the bench's own runs: -O2 with unused sections dropped 0.3 MB; the option
+// parser and the logging library linked in 0.6 MB; link-time optimisation 0.5 MB; packed
+// relative relocations 0.25 MB; the window icon kept in the window manager's format, the find
+// panel made at the first request and the SVG renderer warmed without Qt's plugins 0.2 MB; a
+// fixed mapping threshold of the heap 0.1 MB. -Os in place of -O2 would take 0.4 MB more but
+// doubles a keystroke at the end of a 30,000-character line (14 ms against 7.5 ms).
+// Where the rest sits, against the yardstick: the heap 1.9 MB more (the main window's widgets
+// and their docks, and at the peak 0.8 MB that the X platform holds while it hands the window
+// its icon at seven sizes, which it does twice for each window), the program's own code 2.7 MB, Qt Widgets' code 1.1 MB more, harfbuzz,
+// libstdc++, libm and Qt Svg about 1.5 MB. Of the time, 10 ms is the settings store's poll.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

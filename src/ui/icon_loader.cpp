@@ -1,5 +1,6 @@
 #include "ui/icon_loader.h"
 
+#include "resources/window_icon.h"
 #include "ui/deferred_icon_engine.h"
 
 #include <QApplication>
@@ -82,6 +83,26 @@ class svg_file_icon_engine : public QIconEngine {
   bool exists_ = false;
 };
 
+// Each window hands its icon to the window manager in the layout and format the build laid the
+// pixels out in, so the images wrap the program's own data: nothing is decoded, and nothing
+// converted or copied but into the window manager's request, and making the icon costs nothing.
+QIcon window_icon() {
+  QIcon icon;
+  const std::span<const std::uint32_t> words = resources::window_icon();
+  for (std::size_t at = 0; at + 2 <= words.size();) {
+    const int width = int(words[at]);
+    const int height = int(words[at + 1]);
+    at += 2;
+    if (width <= 0 || height <= 0 || (words.size() - at) / std::size_t(width) < std::size_t(height))
+      break;
+    const QImage image(reinterpret_cast<const uchar*>(words.data() + at), width, height,
+                       width * 4, QImage::Format_ARGB32);
+    icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+    at += std::size_t(width) * std::size_t(height);
+  }
+  return icon;
+}
+
 }  // namespace
 
 // The drawings are parsed when first drawn: most icons wait in menus and hidden panels.
@@ -127,8 +148,7 @@ void install_icon_theme() {
   // Qt looks at the fallback only behind a named theme: where the platform names none
   // (offscreen, plain X11), ours is the theme itself.
   if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("varnex-theme"));
-  QGuiApplication::setWindowIcon(
-      deferred_icon([] { return QIcon(QStringLiteral(":/windows-icon/penlark.ico")); }));
+  QGuiApplication::setWindowIcon(window_icon());
 }
 
 }  // namespace varnex::ui

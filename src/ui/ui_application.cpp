@@ -27,6 +27,7 @@
 #include "ui/editor/text_actions_actions.h"
 #include "ui/editor/text_document_widget.h"
 #include "ui/font_model.h"
+#include "ui/icon_loader.h"
 #include "ui/qt_document_manager_ui.h"
 #include "ui/qt_event_queue_impl.h"
 #include "ui/qt_settings_storage.h"
@@ -72,10 +73,12 @@ ui_application::ui_application(int& argc, char** argv)
   settings_storage_ = std::make_unique<qt_settings_storage>();
   QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
   // The wait for the settings store leaves the event loop idle: the font database and the SVG
-  // drawing engine, which the first window needs, are loaded meanwhile.
+  // renderer, which the first window needs, are loaded meanwhile. The drawing goes through the
+  // program's own icon engine, as every drawing does; Qt's would load two plugins that no
+  // window of the start uses.
   QTimer::singleShot(0, this, [] {
     QFontMetrics(QApplication::font()).height();
-    QIcon(QStringLiteral(":/images/action-add.svg")).pixmap(16, 16);
+    load_icon(QStringLiteral("action-add")).pixmap(16, 16);
   });
 }
 

@@ -144,4 +144,20 @@ TEST(icon_theme_test, gives_qt_the_edit_icons_and_every_window_its_icon) {
   expect_edit_icons();
 }
 
+// A window hands its icon to the window manager as non-premultiplied ARGB at each size: the
+// icon holds its images in that format, so nothing is converted or decoded per window, and
+// they are the very pixels the icon file gave the window manager.
+TEST(icon_theme_test, window_icon_is_kept_as_the_window_manager_takes_it) {
+  varnex::ui::install_icon_theme();
+  const QIcon icon = QGuiApplication::windowIcon();
+  const QIcon file(":/windows-icon/penlark.ico");
+  ASSERT_EQ(icon.availableSizes(), file.availableSizes());
+  for (const QSize& size : icon.availableSizes()) {
+    SCOPED_TRACE(size.width());
+    const QImage image = icon.pixmap(size).toImage();
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <spdlog/common.h>
 #include <QApplication>
 #include <QStyle>
+#include <malloc.h>
+
 #include <boost/program_options/errors.hpp>
 #include <iostream>
 
@@ -14,6 +16,11 @@
 #include "ui/ui_theme.h"
 
 int main(int argc, char** argv) {
+  // glibc raises its threshold for mapping a large block on its own after the first one is
+  // freed, and the large short-lived buffers that follow (each window hands its icon to the
+  // window manager twice, an image is decoded) then stay resident in the heap. At the default
+  // threshold, fixed, they go back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   varnex::qt_string_converter converter;
   varnex::ui::desktop::desktop_application_config config;
   try {

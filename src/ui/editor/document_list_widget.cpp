@@ -25,15 +25,12 @@ document_list_widget::document_list_widget(application& app, multi_document_mana
       app_(app),
       manager_(manager),
       tab_bar_(new document_tab_bar(this)),
-      stack_(new QStackedWidget(this)),
-      find_panel_(new find_panel_widget(this)) {
+      stack_(new QStackedWidget(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(tab_bar_, 0);
   layout->addWidget(stack_, 1);
-  find_panel_->shown.connect([this] { update_find_panel_pos(); });
-  find_panel_->close_requested.connect([this] { hide_find_panel(); });
 
   added_ = manager_.document_added.connect([this](document* doc) { on_document_added(doc); });
   removed_ = manager_.document_removed.connect([this](document* doc) { on_document_removed(doc); });
@@ -132,6 +129,8 @@ void document_list_widget::on_tab_moved(int from, int to) {
 }
 
 void document_list_widget::on_loaded_document_changed(document* doc) {
+  if (!find_panel_)
+    return watch_first_find_request(doc ? dynamic_cast<find_target*>(doc) : nullptr);
   if (!doc) {
     find_panel_->set_find_target(nullptr);
     find_panel_->hide();
@@ -141,7 +140,30 @@ void document_list_widget::on_loaded_document_changed(document* doc) {
   update_find_panel_pos();
 }
 
+// The panel is made at the first request: most sessions never search, and the start would
+// build its fields and buttons for nothing.
+void document_list_widget::watch_first_find_request(find_target* target) {
+  first_find_.disconnect();
+  first_replace_.disconnect();
+  if (!target) return;
+  first_find_ = target->find_requested.connect(
+      [this, target](const wstring& text) { make_find_panel(target)->on_find_requested(text); });
+  first_replace_ = target->replace_requested.connect(
+      [this, target](const wstring& text) { make_find_panel(target)->on_replace_requested(text); });
+}
+
+find_panel_widget* document_list_widget::make_find_panel(find_target* target) {
+  first_find_.disconnect();
+  first_replace_.disconnect();
+  find_panel_ = new find_panel_widget(this);
+  find_panel_->shown.connect([this] { update_find_panel_pos(); });
+  find_panel_->close_requested.connect([this] { hide_find_panel(); });
+  find_panel_->set_find_target(target);
+  return find_panel_;
+}
+
 void document_list_widget::hide_find_panel() {
+  if (!find_panel_) return;
   find_panel_->hide();
   if (QWidget* current = stack_->currentWidget()) current->setFocus(Qt::OtherFocusReason);
 }
@@ -149,7 +171,7 @@ void document_list_widget::hide_find_panel() {
 void document_list_widget::update_find_panel_pos() {
   QWidget* shown = stack_->currentWidget();
   // A hidden panel is placed when it shows: sizing it at every resize of the window is wasted.
-  if (!shown || find_panel_->isHidden()) return;
+  if (!shown || !find_panel_ || find_panel_->isHidden()) return;
   find_panel_->adjustSize();
   const int h = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
   const int v = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);

@@ -11,6 +11,7 @@ class QStackedWidget;
 
 namespace varnex {
 class application;
+class find_target;
 }
 
 namespace varnex::ui {
@@ -42,6 +43,7 @@ class document_list_widget : public QWidget {
 
   document_tab_bar* tab_bar() const { return tab_bar_; }
   QStackedWidget* stack() const { return stack_; }
+  // Null until the first find or replace request of a shown document makes it.
   find_panel_widget* find_panel() const { return find_panel_; }
   const std::vector<document*>& tab_order() const { return order_; }
   QWidget* widget_of(document* doc) const;
@@ -51,12 +53,14 @@ class document_list_widget : public QWidget {
 
  private:
   int position_of(const document* doc) const;
+  void watch_first_find_request(find_target* target);
+  find_panel_widget* make_find_panel(find_target* target);
 
   application& app_;
   multi_document_manager& manager_;
   document_tab_bar* tab_bar_;
   QStackedWidget* stack_;
-  find_panel_widget* find_panel_;
+  find_panel_widget* find_panel_ = nullptr;
   std::vector<document*> order_;
   std::map<document*, document_widget_info> widgets_;
   bool updating_ = false;
@@ -64,6 +68,9 @@ class document_list_widget : public QWidget {
   boost::signals2::scoped_connection removed_;
   boost::signals2::scoped_connection selected_;
   boost::signals2::scoped_connection loaded_;
+  // The loaded document's requests while there is no find panel yet.
+  boost::signals2::scoped_connection first_find_;
+  boost::signals2::scoped_connection first_replace_;
 };
 
 }  // namespace varnex::ui

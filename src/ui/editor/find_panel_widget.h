@@ -32,6 +32,11 @@ class find_panel_widget : public text_popup_widget {
   void set_find_target(find_target* target);
   find_target* target() const { return target_; }
 
+  // A find or replace request of the target: shows the panel with the text (when not empty) in
+  // the find field and the focus in the requested field.
+  void on_find_requested(const wstring& text);
+  void on_replace_requested(const wstring& text);
+
   QLineEdit* find_field() const { return find_field_; }
   QLineEdit* replace_field() const { return replace_field_; }
   QToolButton* match_case_button() const { return match_case_; }
@@ -50,8 +55,6 @@ class find_panel_widget : public text_popup_widget {
   void on_find_prev();
   void on_replace();
   void on_replace_all();
-  void on_find_requested(const wstring& text);
-  void on_replace_requested(const wstring& text);
   void request(const wstring& text, QLineEdit* focus_field);
 
   find_target* live_target() const;
