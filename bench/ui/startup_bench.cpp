@@ -30,6 +30,9 @@
 // and their docks, and at the peak 0.8 MB that the X platform holds while it hands the window
 // its icon at seven sizes, which it does twice for each window), the program's own code 2.7 MB, Qt Widgets' code 1.1 MB more, harfbuzz,
 // libstdc++, libm and Qt Svg about 1.5 MB. Of the time, 10 ms is the settings store's poll.
+// Later (the main window's platform window made before its widgets, so that the X platform's
+// copies of the window icon come and go below the peak): memory_ratio 1.287-1.289 (35.3 MB
+// against 27.4 MB), time_ratio 1.61-1.68 (53-63 ms against 32-39 ms), load average 2 to 5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -44,6 +44,16 @@ main_window::main_window(desktop_application& app) : docks_main_window(nullptr),
   app_.set_main_widget(this);
   setObjectName(QStringLiteral("ui/main_window"));
   update_window_title();
+  resize(1000, 600);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect full = screen->geometry();
+    move((full.width() - width()) / 2, (full.height() - height()) / 2);
+  }
+  // The platform window is made, where it was placed, before the widgets: handing it the window
+  // icon takes Qt's X platform about 0.8 MB for a moment (every size copied, then laid out
+  // again in one request), and that moment is the start's peak when it comes on top of the
+  // finished window.
+  create();
 
   multi_document_manager& manager = app_.multi_doc_manager();
   documents_area_ = new document_list_widget(app_, manager, this);
@@ -64,12 +74,6 @@ main_window::main_window(desktop_application& app) : docks_main_window(nullptr),
   documents_dock_ = new cloud_documents_dock_widget(app_, this);
   addDockWidget(Qt::LeftDockWidgetArea, documents_dock_);
   track_dock_widget(documents_dock_);
-
-  resize(1000, 600);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect full = screen->geometry();
-    move((full.width() - width()) / 2, (full.height() - height()) / 2);
-  }
 
   create_edit_toolbar();
   create_text_actions_toolbar();
