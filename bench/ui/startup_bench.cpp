@@ -2,7 +2,7 @@
 // and the peak resident memory by then, against a minimal Qt program that shows a QMainWindow
 // with a QTextEdit, in the same run, both on the X platform of a virtual X server (Xvfb) that
 // the bench starts for itself.
-// Budget: at most 2x the yardstick's wall time ("time_ratio") and at most 1.5x its peak
+// Budget: at most 1.5x the yardstick's wall time ("time_ratio") and at most 1.25x its peak
 // resident memory ("memory_ratio").
 //
 // Measured (Release, 15 cores shared with other builds, load average 8 to 10): time_ratio
@@ -28,11 +28,17 @@
 // doubles a keystroke at the end of a 30,000-character line (14 ms against 7.5 ms).
 // Where the rest sits, against the yardstick: the heap 1.9 MB more (the main window's widgets
 // and their docks, and at the peak 0.8 MB that the X platform holds while it hands the window
-// its icon at seven sizes, which it does twice for each window), the program's own code 2.7 MB, Qt Widgets' code 1.1 MB more, harfbuzz,
-// libstdc++, libm and Qt Svg about 1.5 MB. Of the time, 10 ms is the settings store's poll.
+// its icon at seven sizes, which it does twice for each window), the program's own code 2.7 MB,
+// Qt Widgets' code 1.1 MB more, harfbuzz, libstdc++, libm and Qt Svg about 1.5 MB. Of the time,
+// 10 ms is the settings store's poll.
 // Later (the main window's platform window made before its widgets, so that the X platform's
 // copies of the window icon come and go below the peak): memory_ratio 1.287-1.289 (35.3 MB
 // against 27.4 MB), time_ratio 1.61-1.68 (53-63 ms against 32-39 ms), load average 2 to 5.
+// Later (the functions a start runs laid out side by side by the gold linker, from
+// src/ui/desktop/startup_order.txt: the program's resident code went from 2.7 MB to 1.6 MB;
+// the window icon kept compressed and inflated only while a window hands it over, 360 KB of
+// pixels that no longer stay mapped): memory_ratio 1.246-1.247 (34.2 MB against 27.4 MB),
+// time_ratio 1.68-1.79 (62-73 ms against 37-41 ms) under a load average of 2 to 3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace varnex::ui {
 
@@ -83,25 +84,65 @@ class svg_file_icon_engine : public QIconEngine {
   bool exists_ = false;
 };
 
-// Each window hands its icon to the window manager in the layout and format the build laid the
-// pixels out in, so the images wrap the program's own data: nothing is decoded, and nothing
-// converted or copied but into the window manager's request, and making the icon costs nothing.
-QIcon window_icon() {
-  QIcon icon;
-  const std::span<const std::uint32_t> words = resources::window_icon();
-  for (std::size_t at = 0; at + 2 <= words.size();) {
-    const int width = int(words[at]);
-    const int height = int(words[at + 1]);
-    at += 2;
-    if (width <= 0 || height <= 0 || (words.size() - at) / std::size_t(width) < std::size_t(height))
-      break;
-    const QImage image(reinterpret_cast<const uchar*>(words.data() + at), width, height,
-                       width * 4, QImage::Format_ARGB32);
-    icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
-    at += std::size_t(width) * std::size_t(height);
+// The window icon. Each window hands every size of it to the window manager once, while the
+// window is made, so the icon keeps nothing but the program's compressed data: a size is
+// inflated when asked for, straight into the window manager's pixel format, and dropped once
+// handed over (about 360 KB of pixels never stay in memory).
+class window_icon_engine : public QIconEngine {
+ public:
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const resources::window_icon_image* image = closest(size);
+    if (!image) return QPixmap();
+    auto* pixels = new QByteArray(qUncompress(image->compressed.data(),
+                                              qsizetype(image->compressed.size())));
+    const qsizetype side = image->side;
+    if (pixels->size() != side * side * 4) {
+      delete pixels;
+      return QPixmap();
+    }
+    QImage decoded(reinterpret_cast<uchar*>(pixels->data()), int(side), int(side), side * 4,
+                   QImage::Format_ARGB32,
+                   [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels);
+    QPixmap whole = QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
+    // Never larger than asked, as Qt's own icons answer.
+    if (image->side > size.width() || image->side > size.height())
+      return whole.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return whole;
   }
-  return icon;
-}
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const resources::window_icon_image* image = closest(size);
+    return image ? QSize(image->side, image->side).boundedTo(size) : QSize();
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const resources::window_icon_image& image : resources::window_icon())
+      sizes.append(QSize(image.side, image.side));
+    return sizes;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+
+  QIconEngine* clone() const override { return new window_icon_engine; }
+  QString key() const override { return QStringLiteral("varnex-window-icon"); }
+
+ private:
+  // The size asked for, or else the smallest larger one, or else the largest.
+  static const resources::window_icon_image* closest(const QSize& size) {
+    const int wanted = std::max(size.width(), size.height());
+    const resources::window_icon_image* best = nullptr;
+    for (const resources::window_icon_image& image : resources::window_icon()) {
+      if (best && best->side >= wanted && image.side > best->side) continue;
+      if (!best || image.side >= wanted || image.side > best->side) best = &image;
+    }
+    return best;
+  }
+};
+
+QIcon window_icon() { return QIcon(new window_icon_engine); }
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include "ui/icon_loader.h"
 
 #include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <utility>
 
 #include "icon_table.h"
 
@@ -157,6 +159,18 @@ TEST(icon_theme_test, window_icon_is_kept_as_the_window_manager_takes_it) {
     const QImage image = icon.pixmap(size).toImage();
     EXPECT_EQ(image.format(), QImage::Format_ARGB32);
     EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
+// Between its sizes and above them the window icon answers as Qt's own icons do: the next larger
+// size scaled down, never a pixmap larger than asked.
+TEST(icon_theme_test, window_icon_between_its_sizes_is_never_larger_than_asked) {
+  varnex::ui::install_icon_theme();
+  const QIcon icon = QGuiApplication::windowIcon();
+  for (const auto& [asked, side] : {std::pair{16, 16}, {20, 20}, {40, 40}, {300, 256}}) {
+    SCOPED_TRACE(asked);
+    EXPECT_EQ(icon.pixmap(asked).size(), QSize(side, side));
+    EXPECT_EQ(icon.actualSize(QSize(asked, asked)), QSize(side, side));
   }
 }
 
