@@ -13,6 +13,8 @@
 // Measured (Release, 15 cores shared with other builds): median 0.15-0.17 ms, worst
 // 0.26-0.58 ms; the bare editor's median 0.14-0.21 ms (0.42 ms against 0.14 ms before the
 // text-action tool bar stopped being laid out again on every keystroke).
+// Later: median 1.7-2.6 ms, worst 5.9-6.1 ms while the view placed its shown lines on every
+// keystroke; then median 0.14 ms against the bare editor's 0.13 ms, worst 0.19 ms.
 //
 // Typing on one long line (BM_long_line_*): the same keystrokes at the end of a file of one
 // line of 30,000 and of 300,000 characters, against the bare editor with the same line.

@@ -19,6 +19,9 @@
 // stopped being laid out again and the clipboard stopped being asked on every keystroke);
 // 30,000 characters, 13.4-13.8 ms against 12.5-14.3 ms, ratio 0.96-1.07; 300,000 characters,
 // 70-89 ms against 71-80 ms, ratio 0.99-1.11.
+// Later: 100,000 lines went back to 3.07-3.27x (3.7-3.9 ms against 1.1-1.3 ms) when the view
+// placed its shown lines on every keystroke to highlight them; with nothing to highlight it no
+// longer does: 1.32 ms against 1.28 ms, ratio 1.03.
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -338,6 +338,11 @@ QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() co
 // Qt works out the place of every highlight it is given and moves its cursor on every edit,
 // so only what the shown lines hold is handed over: scrolling brings in the others.
 void text_document_view::build_extra_selections(highlight_list& list) const {
+  // With nothing to highlight the shown lines are not even looked for: placing them lays out
+  // the top lines between a keystroke's edit and Qt's own layout of it, and when the edited
+  // line is the widest one laid out, Qt then measures every line of the document again.
+  const tmvc::find_result_list& found = document_.find_results();
+  if (document_.popups().empty() && found.empty()) return;
   const auto [first, last] = shown_lines();
   for (const std::unique_ptr<text::text_popup>& popup : document_.popups()) {
     if (const auto* rewrite = dynamic_cast<const text::rewrite_action_result*>(popup.get()))
@@ -347,7 +352,6 @@ void text_document_view::build_extra_selections(highlight_list& list) const {
     else if (dynamic_cast<const text::insert_action_result*>(popup.get()))
       add_shown_highlight(popup->highlight_range(), insert_result_color, first, last, list);
   }
-  const tmvc::find_result_list& found = document_.find_results();
   if (!found.empty() && found.size() < 1000) {
     auto match = std::partition_point(found.begin(), found.end(),
                                       [first](const tmvc::range& r) { return r.end.line < first; });
