@@ -338,9 +338,9 @@ QList<QTextEdit::ExtraSelection> text_document_view::build_extra_selections() co
 // Qt works out the place of every highlight it is given and moves its cursor on every edit,
 // so only what the shown lines hold is handed over: scrolling brings in the others.
 void text_document_view::build_extra_selections(highlight_list& list) const {
-  // With nothing to highlight the shown lines are not even looked for: placing them lays out
-  // the top lines between a keystroke's edit and Qt's own layout of it, and when the edited
-  // line is the widest one laid out, Qt then measures every line of the document again.
+  // With nothing to highlight the shown lines are not looked for: placing them on every
+  // keystroke had Qt measure every line of a long document again (its search for the widest
+  // line) whenever the edited line was the widest one laid out.
   const tmvc::find_result_list& found = document_.find_results();
   if (document_.popups().empty() && found.empty()) return;
   const auto [first, last] = shown_lines();
