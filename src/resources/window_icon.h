@@ -11,7 +11,8 @@ struct window_icon_image {
   std::span<const unsigned char> compressed;
 };
 
-// The window icon at 16, 24, 32, 48, 64, 128 and 256 px, drawn by the build from app-icon.svg.
+// The window icon at 16, 24, 32, 48, 64, 128 and 256 px, smallest first, drawn by the build
+// from app-icon.svg.
 std::span<const window_icon_image> window_icon();
 
 }  // namespace varnex::resources

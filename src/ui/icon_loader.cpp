@@ -132,13 +132,12 @@ class window_icon_engine : public QIconEngine {
  private:
   // The size asked for, or else the smallest larger one, or else the largest.
   static const resources::window_icon_image* closest(const QSize& size) {
+    const std::span<const resources::window_icon_image> images = resources::window_icon();
+    if (images.empty()) return nullptr;
     const int wanted = std::max(size.width(), size.height());
-    const resources::window_icon_image* best = nullptr;
-    for (const resources::window_icon_image& image : resources::window_icon()) {
-      if (best && best->side >= wanted && image.side > best->side) continue;
-      if (!best || image.side >= wanted || image.side > best->side) best = &image;
-    }
-    return best;
+    for (const resources::window_icon_image& image : images)
+      if (image.side >= wanted) return &image;
+    return &images.back();
   }
 };
 
