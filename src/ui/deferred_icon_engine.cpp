@@ -4,9 +4,11 @@
 
 namespace varnex::ui {
 
-deferred_icon_engine::deferred_icon_engine(std::function<QIcon()> make)
+deferred_icon_engine::deferred_icon_engine(std::function<QIcon()> make,
+                                           std::function<bool()> draws_for_sure)
     : state_(std::make_shared<state_data>()) {
   state_->make = std::move(make);
+  state_->draws_for_sure = std::move(draws_for_sure);
 }
 
 deferred_icon_engine::deferred_icon_engine(std::shared_ptr<state_data> state)
@@ -19,6 +21,14 @@ QIcon& deferred_icon_engine::state_data::get() {
     make = nullptr;
   }
   return icon;
+}
+
+bool deferred_icon_engine::state_data::is_null() {
+  if (!made && draws_for_sure) {
+    if (!sure) sure = draws_for_sure();
+    if (*sure) return false;
+  }
+  return get().isNull();
 }
 
 QIcon& deferred_icon_engine::icon() {
@@ -63,7 +73,7 @@ QString deferred_icon_engine::iconName() {
 }
 
 bool deferred_icon_engine::isNull() {
-  return icon().isNull();
+  return state_->is_null();
 }
 
 // A copy is changed on its own (an added pixmap), so it holds its own icon, made from the one
@@ -74,8 +84,8 @@ QIconEngine* deferred_icon_engine::clone() const {
   return new deferred_icon_engine(std::move(copy));
 }
 
-QIcon deferred_icon(std::function<QIcon()> make) {
-  return QIcon(new deferred_icon_engine(std::move(make)));
+QIcon deferred_icon(std::function<QIcon()> make, std::function<bool()> draws_for_sure) {
+  return QIcon(new deferred_icon_engine(std::move(make), std::move(draws_for_sure)));
 }
 
 }  // namespace varnex::ui

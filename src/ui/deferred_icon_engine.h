@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace varnex::ui {
 
@@ -11,7 +12,8 @@ namespace varnex::ui {
 // image of a file icon when it is made, and most icons of a window are not drawn at start.
 class deferred_icon_engine : public QIconEngine {
  public:
-  explicit deferred_icon_engine(std::function<QIcon()> make);
+  explicit deferred_icon_engine(std::function<QIcon()> make,
+                                std::function<bool()> draws_for_sure = {});
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
@@ -29,10 +31,13 @@ class deferred_icon_engine : public QIconEngine {
  private:
   struct state_data {
     std::function<QIcon()> make;
+    std::function<bool()> draws_for_sure;
+    std::optional<bool> sure;
     QIcon icon;
     bool made = false;
 
     QIcon& get();
+    bool is_null();
   };
 
   explicit deferred_icon_engine(std::shared_ptr<state_data> state);
@@ -41,7 +46,9 @@ class deferred_icon_engine : public QIconEngine {
   std::shared_ptr<state_data> state_;
 };
 
-// The icon `make` returns, made when it is first needed.
-QIcon deferred_icon(std::function<QIcon()> make);
+// The icon `make` returns, made when it is first needed. A widget asks whether an icon is null as
+// soon as it gets it: `draws_for_sure`, when given, answers true when the icon will draw without
+// making it (false leaves the question to the made icon).
+QIcon deferred_icon(std::function<QIcon()> make, std::function<bool()> draws_for_sure = {});
 
 }  // namespace varnex::ui

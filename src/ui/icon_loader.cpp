@@ -15,6 +15,8 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace varnex::ui {
 
@@ -84,26 +86,27 @@ class svg_file_icon_engine : public QIconEngine {
   bool exists_ = false;
 };
 
-// The window icon. Each window hands every size of it to the window manager once, while the
-// window is made, so the icon keeps nothing but the program's compressed data: a size is
-// inflated when asked for, straight into the window manager's pixel format, and dropped once
-// handed over (about 360 KB of pixels never stay in memory).
+// The window icon. Each window hands every size of it to the window manager while the window is
+// made, so the icon keeps nothing but the program's compressed data: a size is inflated when
+// asked for, straight into the window manager's pixel format, and dropped once handed over
+// (about 360 KB of pixels never stay in memory). Qt hands the icon over twice in a row as a
+// window is made (with its platform window, then as the widget's icon), so the largest size,
+// three quarters of the pixels, is kept from the first for the second, and only for it: mapped
+// on its own, it leaves nothing behind in the heap.
 class window_icon_engine : public QIconEngine {
  public:
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
     const resources::window_icon_image* image = closest(size);
     if (!image) return QPixmap();
-    auto* pixels = new QByteArray(qUncompress(image->compressed.data(),
-                                              qsizetype(image->compressed.size())));
-    const qsizetype side = image->side;
-    if (pixels->size() != side * side * 4) {
-      delete pixels;
-      return QPixmap();
+    QPixmap whole;
+    if (image != &resources::window_icon().back()) {
+      whole = inflate(*image);
+    } else if (kept_.isNull()) {
+      whole = inflate(*image);
+      kept_ = whole;
+    } else {
+      whole = std::exchange(kept_, QPixmap());
     }
-    QImage decoded(reinterpret_cast<uchar*>(pixels->data()), int(side), int(side), side * 4,
-                   QImage::Format_ARGB32,
-                   [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels);
-    QPixmap whole = QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
     // Never larger than asked, as Qt's own icons answer.
     if (image->side > size.width() || image->side > size.height())
       return whole.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -130,6 +133,20 @@ class window_icon_engine : public QIconEngine {
   QString key() const override { return QStringLiteral("varnex-window-icon"); }
 
  private:
+  static QPixmap inflate(const resources::window_icon_image& image) {
+    auto* pixels =
+        new QByteArray(qUncompress(image.compressed.data(), qsizetype(image.compressed.size())));
+    const qsizetype side = image.side;
+    if (pixels->size() != side * side * 4) {
+      delete pixels;
+      return QPixmap();
+    }
+    QImage decoded(
+        reinterpret_cast<uchar*>(pixels->data()), int(side), int(side), side * 4,
+        QImage::Format_ARGB32, [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels);
+    return QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
+  }
+
   // The size asked for, or else the smallest larger one, or else the largest.
   static const resources::window_icon_image* closest(const QSize& size) {
     const std::span<const resources::window_icon_image> images = resources::window_icon();
@@ -139,9 +156,13 @@ class window_icon_engine : public QIconEngine {
       if (image.side >= wanted) return &image;
     return &images.back();
   }
+
+  QPixmap kept_;
 };
 
-QIcon window_icon() { return QIcon(new window_icon_engine); }
+QIcon window_icon() {
+  return QIcon(new window_icon_engine);
+}
 
 }  // namespace
 
@@ -151,14 +172,39 @@ QIcon load_icon(const QString& name) {
 }
 
 QIcon load_icon(const app_icon& icon) {
-  return deferred_icon([base64 = icon.base64(), format = icon.format()] {
-    const QByteArray data = QByteArray::fromBase64(QByteArray::fromStdString(base64));
+  const auto data = [base64 = icon.base64()] {
+    return QByteArray::fromBase64(QByteArray::fromStdString(base64));
+  };
+  const QByteArray format = QByteArray::fromStdString(icon.format()).toLower();
+  const std::array sizes = {16, 24, 32, 48};
+  // A drawing is drawn as Qt's SVG image reader draws it, but without loading the image plugins,
+  // parsed once instead of once for each size, and drawn only when first shown: to tell a tool
+  // button that it has an icon, parsing it is enough.
+  if (format == "svg")
+    return deferred_icon(
+        [data, sizes] {
+          QIcon result;
+          QSvgRenderer renderer(data());
+          if (!renderer.isValid()) return result;
+          for (const int size : sizes) {
+            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            renderer.render(&painter, QRectF(0, 0, size, size));
+            painter.end();
+            result.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+          }
+          return result;
+        },
+        [data] { return QSvgRenderer(data()).isValid(); });
+  return deferred_icon([data, sizes, format] {
+    const QByteArray bytes = data();
     QIcon result;
-    for (const int size : {16, 24, 32, 48}) {
+    for (const int size : sizes) {
       QBuffer buffer;
-      buffer.setData(data);
+      buffer.setData(bytes);
       buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer, QByteArray::fromStdString(format));
+      QImageReader reader(&buffer, format);
       reader.setScaledSize(QSize(size, size));
       const QImage image = reader.read();
       if (!image.isNull()) result.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);

@@ -65,6 +65,33 @@ TEST(deferred_icon_test, changed_copy_leaves_the_original) {
   }
 }
 
+// A widget asks whether its icon is null when it gets it: a sure answer spares making the icon,
+// and only a sure one does.
+TEST(deferred_icon_test, sure_to_draw_is_answered_without_making_the_icon) {
+  for (const bool sure : {true, false}) {
+    SCOPED_TRACE(sure);
+    int made = 0;
+    int asked = 0;
+    const QIcon icon = deferred_icon(
+        [&made] {
+          ++made;
+          return QIcon(filled(Qt::red, 16));
+        },
+        [&asked, sure] {
+          ++asked;
+          return sure;
+        });
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(made, sure ? 0 : 1);
+    EXPECT_EQ(centre(icon, 16), QColor(Qt::red));
+    EXPECT_EQ(made, 1);
+  }
+  // Unsure of an icon that has nothing to draw: the made icon answers.
+  EXPECT_TRUE(deferred_icon([] { return QIcon(); }, [] { return false; }).isNull());
+}
+
 TEST(deferred_icon_test, empty_made_icon_is_null) {
   EXPECT_TRUE(deferred_icon([] { return QIcon(); }).isNull());
   EXPECT_TRUE(deferred_icon([] { return QIcon(); }).pixmap(16, 16).isNull());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <utility>
 
@@ -59,9 +60,11 @@ TEST(load_icon_test, draws_as_qts_svg_engine_in_every_mode) {
     const QIcon ours = load_icon(entry.name);
     const QIcon qts(":/images/" + entry.name + ".svg");
     for (const int side : {16, 24})
-      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+      for (const QIcon::Mode mode :
+           {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
         SCOPED_TRACE(side * 10 + int(mode));
-        EXPECT_EQ(ours.actualSize(QSize(side, side), mode), qts.actualSize(QSize(side, side), mode));
+        EXPECT_EQ(ours.actualSize(QSize(side, side), mode),
+                  qts.actualSize(QSize(side, side), mode));
         EXPECT_EQ(ours.pixmap(side, mode).toImage(), qts.pixmap(side, mode).toImage());
       }
   }
@@ -88,6 +91,26 @@ TEST(load_icon_test, text_action_icon_from_svg_and_png) {
     EXPECT_EQ(icon.availableSizes(), four_sizes);
     for (const int side : {16, 24, 32, 48})
       EXPECT_GT(drawn_pixels(icon, side), side / 2);
+  }
+}
+
+// A text action's drawing is drawn as Qt's SVG image reader draws it at each of its sizes.
+TEST(load_icon_test, text_action_drawing_draws_as_qts_svg_image_reader) {
+  for (const auto& entry : varnex::test::icon_table()) {
+    SCOPED_TRACE(entry.name.toStdString());
+    const std::optional<app_icon> drawing = load_app_icon(entry.name);
+    ASSERT_TRUE(drawing);
+    const QIcon icon = load_icon(*drawing);
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(drawing->base64()));
+    for (const int side : {16, 24, 32, 48}) {
+      SCOPED_TRACE(side);
+      QBuffer buffer;
+      buffer.setData(bytes);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer, "svg");
+      reader.setScaledSize(QSize(side, side));
+      EXPECT_EQ(icon.pixmap(side).toImage(), QPixmap::fromImage(reader.read()).toImage());
+    }
   }
 }
 
@@ -154,12 +177,14 @@ TEST(icon_theme_test, window_icon_is_kept_as_the_window_manager_takes_it) {
   const QIcon icon = QGuiApplication::windowIcon();
   const QIcon file(":/windows-icon/penlark.ico");
   ASSERT_EQ(icon.availableSizes(), file.availableSizes());
-  for (const QSize& size : icon.availableSizes()) {
-    SCOPED_TRACE(size.width());
-    const QImage image = icon.pixmap(size).toImage();
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-    EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
-  }
+  // Twice, as a window hands it over.
+  for (const int pass : {1, 2})
+    for (const QSize& size : icon.availableSizes()) {
+      SCOPED_TRACE(pass * 1000 + size.width());
+      const QImage image = icon.pixmap(size).toImage();
+      EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+      EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 // Between its sizes and above them the window icon answers as Qt's own icons do: the next larger

@@ -91,7 +91,8 @@ void text_actions_actions::rebuild_actions() {
       // Only a disabled tool bar button draws it: made then, not for every action at start.
       if (in_toolbar)
         disabled = deferred_icon(
-            [icon] { return QIcon(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off)); });
+            [icon] { return QIcon(icon.pixmap(QSize(24, 24), QIcon::Disabled, QIcon::Off)); },
+            [icon] { return !icon.isNull(); });
     }
     const QString name = QString::fromStdU16String(a.name());
     auto* action = new QAction(icon, menu_text(name));
