@@ -1,6 +1,6 @@
 #include "ui/icon_loader.h"
 
-#include "resources/window_icon.h"
+#include "resources/app_images.h"
 #include "ui/deferred_icon_engine.h"
 
 #include <QApplication>
@@ -86,6 +86,22 @@ class svg_file_icon_engine : public QIconEngine {
   bool exists_ = false;
 };
 
+// A compressed image of the build as a pixmap of the words' format, which the pixmap keeps as it
+// is; a null pixmap when the data does not hold the image.
+QPixmap inflate(const resources::compressed_image& image, QImage::Format format) {
+  auto* pixels =
+      new QByteArray(qUncompress(image.compressed.data(), qsizetype(image.compressed.size())));
+  const qsizetype side = image.side;
+  if (pixels->size() != side * side * 4) {
+    delete pixels;
+    return QPixmap();
+  }
+  QImage decoded(
+      reinterpret_cast<uchar*>(pixels->data()), int(side), int(side), side * 4, format,
+      [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels);
+  return QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
+}
+
 // The window icon. Each window hands every size of it to the window manager while the window is
 // made, so the icon keeps nothing but the program's compressed data: a size is inflated when
 // asked for, straight into the window manager's pixel format, and dropped once handed over
@@ -96,13 +112,13 @@ class svg_file_icon_engine : public QIconEngine {
 class window_icon_engine : public QIconEngine {
  public:
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-    const resources::window_icon_image* image = closest(size);
+    const resources::compressed_image* image = closest(size);
     if (!image) return QPixmap();
     QPixmap whole;
     if (image != &resources::window_icon().back()) {
-      whole = inflate(*image);
+      whole = inflate(*image, QImage::Format_ARGB32);
     } else if (kept_.isNull()) {
-      whole = inflate(*image);
+      whole = inflate(*image, QImage::Format_ARGB32);
       kept_ = whole;
     } else {
       whole = std::exchange(kept_, QPixmap());
@@ -114,13 +130,13 @@ class window_icon_engine : public QIconEngine {
   }
 
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-    const resources::window_icon_image* image = closest(size);
+    const resources::compressed_image* image = closest(size);
     return image ? QSize(image->side, image->side).boundedTo(size) : QSize();
   }
 
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (const resources::window_icon_image& image : resources::window_icon())
+    for (const resources::compressed_image& image : resources::window_icon())
       sizes.append(QSize(image.side, image.side));
     return sizes;
   }
@@ -133,26 +149,12 @@ class window_icon_engine : public QIconEngine {
   QString key() const override { return QStringLiteral("varnex-window-icon"); }
 
  private:
-  static QPixmap inflate(const resources::window_icon_image& image) {
-    auto* pixels =
-        new QByteArray(qUncompress(image.compressed.data(), qsizetype(image.compressed.size())));
-    const qsizetype side = image.side;
-    if (pixels->size() != side * side * 4) {
-      delete pixels;
-      return QPixmap();
-    }
-    QImage decoded(
-        reinterpret_cast<uchar*>(pixels->data()), int(side), int(side), side * 4,
-        QImage::Format_ARGB32, [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels);
-    return QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
-  }
-
   // The size asked for, or else the smallest larger one, or else the largest.
-  static const resources::window_icon_image* closest(const QSize& size) {
-    const std::span<const resources::window_icon_image> images = resources::window_icon();
+  static const resources::compressed_image* closest(const QSize& size) {
+    const std::span<const resources::compressed_image> images = resources::window_icon();
     if (images.empty()) return nullptr;
     const int wanted = std::max(size.width(), size.height());
-    for (const resources::window_icon_image& image : images)
+    for (const resources::compressed_image& image : images)
       if (image.side >= wanted) return &image;
     return &images.back();
   }
@@ -217,6 +219,10 @@ QPixmap load_png(const QString& path) {
   QImageReader reader(path, "png");
   reader.setAutoDetectImageFormat(false);
   return QPixmap::fromImage(reader.read());
+}
+
+QPixmap sign_in_image() {
+  return inflate(resources::sign_in_image(), QImage::Format_ARGB32_Premultiplied);
 }
 
 std::optional<app_icon> load_app_icon(const QString& name) {

@@ -24,6 +24,10 @@ std::optional<app_icon> load_app_icon(const QString& name);
 // plugin. A null pixmap when it cannot be read.
 QPixmap load_png(const QString& path);
 
+// The sign-in window's image, 128 px: drawn by the build and kept compressed, so that no image
+// reader is set up at start.
+QPixmap sign_in_image();
+
 // The icon theme that gives Qt's own widgets their edit icons, and the window icon of every
 // window. The desktop application calls it once after the application object exists.
 void install_icon_theme();

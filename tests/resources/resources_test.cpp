@@ -102,7 +102,6 @@ TEST(resources_test, window_icon_holds_seven_sizes_and_is_stored_compressed) {
 
 TEST(resources_test, application_images_have_their_sizes) {
   EXPECT_EQ(QImage(":/images/icon-colored.png").size(), QSize(700, 700));
-  EXPECT_EQ(QImage(":/images/icon-colored-128.png").size(), QSize(128, 128));
   for (const int side : {16, 22, 24, 32, 48}) {
     SCOPED_TRACE(side);
     const QImage colored(QString(":/images/icon-colored-%1.png").arg(side));

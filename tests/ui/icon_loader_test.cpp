@@ -187,6 +187,17 @@ TEST(icon_theme_test, window_icon_is_kept_as_the_window_manager_takes_it) {
     }
 }
 
+// The sign-in window's image is the drawing at 128 px, as the window icon holds it, premultiplied
+// as a pixmap keeps it.
+TEST(icon_theme_test, sign_in_image_is_the_drawing_at_its_size) {
+  const QImage image = varnex::ui::sign_in_image().toImage();
+  EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(image, QIcon(":/windows-icon/penlark.ico")
+                       .pixmap(128)
+                       .toImage()
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 // Between its sizes and above them the window icon answers as Qt's own icons do: the next larger
 // size scaled down, never a pixmap larger than asked.
 TEST(icon_theme_test, window_icon_between_its_sizes_is_never_larger_than_asked) {

@@ -21,7 +21,7 @@ loading_dialog::loading_dialog(QWidget* parent) : dialog(buttons::none, parent, 
   auto* icon = new QLabel;
   icon->setAlignment(Qt::AlignHCenter);
   // Drawn at its size by the build: the window opens at every start, before the main window.
-  icon->setPixmap(load_png(QStringLiteral(":/images/icon-colored-128.png")));
+  icon->setPixmap(sign_in_image());
   layout->addWidget(icon);
   layout->addSpacing(20);
 
