@@ -16,6 +16,8 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <array>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace varnex::ui {
@@ -102,26 +104,27 @@ QPixmap inflate(const resources::compressed_image& image, QImage::Format format)
   return QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
 }
 
+// The sizes of the window icon that stay inflated while the icon is kept (keep_window_icon).
+std::optional<std::map<int, QPixmap>> kept_window_icon;
+
 // The window icon. Each window hands every size of it to the window manager while the window is
 // made, so the icon keeps nothing but the program's compressed data: a size is inflated when
 // asked for, straight into the window manager's pixel format, and dropped once handed over
-// (about 360 KB of pixels never stay in memory). Qt hands the icon over twice in a row as a
-// window is made (with its platform window, then as the widget's icon), so the largest size,
-// three quarters of the pixels, is kept from the first for the second, and only for it: mapped
-// on its own, it leaves nothing behind in the heap.
+// (about 360 KB of pixels never stay in memory), unless the icon is kept.
 class window_icon_engine : public QIconEngine {
  public:
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
     const resources::compressed_image* image = closest(size);
     if (!image) return QPixmap();
     QPixmap whole;
-    if (image != &resources::window_icon().back()) {
+    if (!kept_window_icon) {
       whole = inflate(*image, QImage::Format_ARGB32);
-    } else if (kept_.isNull()) {
-      whole = inflate(*image, QImage::Format_ARGB32);
-      kept_ = whole;
+    } else if (const auto kept = kept_window_icon->find(image->side);
+               kept != kept_window_icon->end()) {
+      whole = kept->second;
     } else {
-      whole = std::exchange(kept_, QPixmap());
+      whole = inflate(*image, QImage::Format_ARGB32);
+      if (!whole.isNull()) kept_window_icon->emplace(image->side, whole);
     }
     // Never larger than asked, as Qt's own icons answer.
     if (image->side > size.width() || image->side > size.height())
@@ -158,8 +161,6 @@ class window_icon_engine : public QIconEngine {
       if (image.side >= wanted) return &image;
     return &images.back();
   }
-
-  QPixmap kept_;
 };
 
 QIcon window_icon() {
@@ -167,6 +168,13 @@ QIcon window_icon() {
 }
 
 }  // namespace
+
+void keep_window_icon(bool keep) {
+  if (!keep)
+    kept_window_icon.reset();
+  else if (!kept_window_icon)
+    kept_window_icon.emplace();
+}
 
 // The drawings are parsed when first drawn: most icons wait in menus and hidden panels.
 QIcon load_icon(const QString& name) {

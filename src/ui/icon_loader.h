@@ -28,6 +28,12 @@ QPixmap load_png(const QString& path);
 // reader is set up at start.
 QPixmap sign_in_image();
 
+// Keeps the window icon's sizes inflated once handed over, or drops them. The start makes its
+// first windows within milliseconds of each other, and each hands the icon to the window manager
+// twice as it is made: kept from the sign-in on until the main window's platform window exists,
+// the icon is inflated once instead of four times.
+void keep_window_icon(bool keep);
+
 // The icon theme that gives Qt's own widgets their edit icons, and the window icon of every
 // window. The desktop application calls it once after the application object exists.
 void install_icon_theme();

@@ -83,6 +83,7 @@ ui_application::ui_application(int& argc, char** argv)
 }
 
 ui_application::~ui_application() {
+  keep_window_icon(false);
   // Nothing of the session may outlive the cloud client or the document-manager UI.
   // The session's views of the document manager go before it.
   text_actions_.reset();
@@ -140,6 +141,7 @@ void ui_application::on_settings_storage_loaded() {
 
 void ui_application::start() {
   VARNEX_LOG_DEBUG("app", "Settings store ready; starting");
+  keep_window_icon(true);
   if (config().fake_cloud())
     cloud_client_ = std::make_unique<net::fake_cloud_client>(*this);
   else

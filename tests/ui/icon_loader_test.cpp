@@ -177,14 +177,18 @@ TEST(icon_theme_test, window_icon_is_kept_as_the_window_manager_takes_it) {
   const QIcon icon = QGuiApplication::windowIcon();
   const QIcon file(":/windows-icon/penlark.ico");
   ASSERT_EQ(icon.availableSizes(), file.availableSizes());
-  // Twice, as a window hands it over.
-  for (const int pass : {1, 2})
-    for (const QSize& size : icon.availableSizes()) {
-      SCOPED_TRACE(pass * 1000 + size.width());
-      const QImage image = icon.pixmap(size).toImage();
-      EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-      EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
-    }
+  // Twice, as a window hands it over, and kept as at start.
+  for (const bool keep : {false, true}) {
+    varnex::ui::keep_window_icon(keep);
+    for (const int pass : {1, 2})
+      for (const QSize& size : icon.availableSizes()) {
+        SCOPED_TRACE(keep * 10000 + pass * 1000 + size.width());
+        const QImage image = icon.pixmap(size).toImage();
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+      }
+  }
+  varnex::ui::keep_window_icon(false);
 }
 
 // The sign-in window's image is the drawing at 128 px, as the window icon holds it, premultiplied
@@ -203,11 +207,16 @@ TEST(icon_theme_test, sign_in_image_is_the_drawing_at_its_size) {
 TEST(icon_theme_test, window_icon_between_its_sizes_is_never_larger_than_asked) {
   varnex::ui::install_icon_theme();
   const QIcon icon = QGuiApplication::windowIcon();
-  for (const auto& [asked, side] : {std::pair{16, 16}, {20, 20}, {40, 40}, {300, 256}}) {
-    SCOPED_TRACE(asked);
-    EXPECT_EQ(icon.pixmap(asked).size(), QSize(side, side));
-    EXPECT_EQ(icon.actualSize(QSize(asked, asked)), QSize(side, side));
+  for (const bool keep : {false, true}) {
+    varnex::ui::keep_window_icon(keep);
+    for (const auto& [asked, side] :
+         {std::pair{16, 16}, {20, 20}, {24, 24}, {40, 40}, {48, 48}, {300, 256}}) {
+      SCOPED_TRACE(keep * 1000 + asked);
+      EXPECT_EQ(icon.pixmap(asked).size(), QSize(side, side));
+      EXPECT_EQ(icon.actualSize(QSize(asked, asked)), QSize(side, side));
+    }
   }
+  varnex::ui::keep_window_icon(false);
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ main_window::main_window(desktop_application& app) : docks_main_window(nullptr),
   // The platform window is made, where it was placed, before the widgets: handing it the window
   // icon takes Qt's X platform about 0.8 MB for a moment (every size copied, then laid out
   // again in one request), and that moment is the start's peak when it comes on top of the
-  // finished window.
+  // finished window. The sizes that the start's first windows kept inflated go with it.
   create();
+  keep_window_icon(false);
 
   multi_document_manager& manager = app_.multi_doc_manager();
   documents_area_ = new document_list_widget(app_, manager, this);
