@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-program-options-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsecret-1-dev
+  libsecret-1-dev libfontconfig-dev
   dbus-daemon dbus-bin gnome-keyring libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core jq
   libx11-dev libxtst-dev libxdamage-dev

@@ -1,7 +1,7 @@
+#include <malloc.h>
 #include <spdlog/common.h>
 #include <QApplication>
 #include <QStyle>
-#include <malloc.h>
 
 #include <boost/program_options/errors.hpp>
 #include <iostream>
@@ -12,6 +12,7 @@
 #include "core/string_converter.h"
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/desktop_ui_theme.h"
+#include "ui/font_config_preload.h"
 #include "ui/qt_string_converter.h"
 #include "ui/ui_theme.h"
 
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
   // window manager twice, an image is decoded) then stay resident in the heap. At the default
   // threshold, fixed, they go back to the system when freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // One heap for every thread: the few allocations of Qt's and the font configuration's threads
+  // reuse the GUI thread's free memory instead of each holding a heap of its own.
+  mallopt(M_ARENA_MAX, 1);
   varnex::qt_string_converter converter;
   varnex::ui::desktop::desktop_application_config config;
   try {
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   varnex::ui::ui_theme::theme_ = std::make_unique<varnex::ui::desktop::desktop_ui_theme>();
   int exit_code = 0;
   {
+    const varnex::ui::font_config_preload fonts;
     varnex::ui::desktop::desktop_application app(argc, argv);
     app.set_config(config);
     if (std::unique_ptr<QStyle> style = varnex::ui::ui_theme::theme_->create_app_style())
