@@ -30,8 +30,8 @@ QPixmap sign_in_image();
 
 // Keeps the window icon's sizes inflated once handed over, or drops them. The start makes its
 // first windows within milliseconds of each other, and each hands the icon to the window manager
-// twice as it is made: kept from the sign-in on until the main window's platform window exists,
-// the icon is inflated once instead of four times.
+// twice as it is made: kept from the sign-in's first window on until the main window's platform
+// window exists, the icon is inflated once instead of four times.
 void keep_window_icon(bool keep);
 
 // The icon theme that gives Qt's own widgets their edit icons, and the window icon of every

@@ -16,6 +16,7 @@
 #include "net/fake/fake_cloud_client.h"
 #include "net/http_cloud_client.h"
 #include "ui/acc/account_dialogs.h"
+#include "ui/acc/loading_dialog.h"
 #include "ui/acc/qt_oauth_desktop_browser.h"
 #include "ui/backend_module.h"
 #include "ui/chat/selected_ai_chat.h"
@@ -85,6 +86,7 @@ ui_application::ui_application(int& argc, char** argv)
 }
 
 ui_application::~ui_application() {
+  prepared_loading_dialog_.reset();
   keep_window_icon(false);
   // Nothing of the session may outlive the cloud client or the document-manager UI.
   // The session's views of the document manager go before it.
@@ -169,7 +171,18 @@ varnex::acc::credential_store& ui_application::credentials() {
   return *credentials_;
 }
 
+void ui_application::prepare_sign_in() {
+  // After the warm-up of the fonts, which the screen's texts need.
+  QTimer::singleShot(0, this, [this] {
+    if (prepared_loading_dialog_) return;
+    keep_window_icon(true);
+    prepared_loading_dialog_ = acc::prepare_loading_dialog();
+  });
+}
+
 varnex::acc::loading_dialog* ui_application::create_loading_dialog() {
+  if (prepared_loading_dialog_)
+    return acc::show_prepared_loading_dialog(std::move(prepared_loading_dialog_));
   return acc::show_loading_dialog();
 }
 

@@ -25,6 +25,9 @@ class selected_ai_chat;
 class cloud_document_list_model;
 class document_edit_actions;
 class ui_app_settings;
+namespace acc {
+class loading_dialog;
+}
 
 // A Qt event that carries work for the GUI thread. Destroyed undelivered, it drops the work.
 class callback_event : public QEvent {
@@ -59,6 +62,10 @@ class ui_application : public application, public QApplication {
   ~ui_application() override;
 
   void post(const std::function<void()>& function);
+
+  // Makes the sign-in's loading screen while the event loop waits for the settings store, so
+  // that the start shows it at once. The program asks for it before its event loop runs.
+  void prepare_sign_in();
 
   qt_settings_storage& sett_storage() override;
   virtual ui_app_settings& sett() = 0;
@@ -121,6 +128,7 @@ class ui_application : public application, public QApplication {
   QIcon app_icon_blue_;
   std::unique_ptr<qt_document_manager_ui> doc_manager_ui_;
   QPointer<QWidget> main_widget_;
+  std::unique_ptr<acc::loading_dialog> prepared_loading_dialog_;
   int settings_waited_ms_ = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "ui/acc/account_dialogs.h"
 
+#include <QLayout>
+#include <QWidget>
+
 #include "ui/acc/loading_dialog.h"
 #include "ui/acc/logout_dialog.h"
 #include "ui/acc/ui_email_verification_dialog.h"
@@ -19,6 +22,23 @@ Dialog* shown() {
 
 varnex::acc::loading_dialog* show_loading_dialog() {
   return shown<loading_dialog>();
+}
+
+std::unique_ptr<loading_dialog> prepare_loading_dialog() {
+  auto made = std::make_unique<loading_dialog>(nullptr);
+  QWidget* window = made->widget();
+  (void)window->winId();  // its platform window
+  window->ensurePolished();
+  if (QLayout* layout = window->layout()) layout->activate();
+  window->adjustSize();
+  // Showing sizes the window again from the hints now known, and places it as it would have.
+  window->setAttribute(Qt::WA_Resized, false);
+  return made;
+}
+
+varnex::acc::loading_dialog* show_prepared_loading_dialog(std::unique_ptr<loading_dialog> made) {
+  made->show();
+  return made.release();
 }
 varnex::acc::login_dialog* show_login_dialog() {
   return shown<ui_login_dialog>();

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     const varnex::ui::font_config_preload fonts;
     varnex::ui::desktop::desktop_application app(argc, argv);
     app.set_config(config);
+    app.prepare_sign_in();
     if (std::unique_ptr<QStyle> style = varnex::ui::ui_theme::theme_->create_app_style())
       QApplication::setStyle(style.release());
     exit_code = QApplication::exec();

@@ -9,6 +9,7 @@
 #include "account_screen_support.h"
 #include "core/product.h"
 #include "event_wait.h"
+#include "ui/acc/account_dialogs.h"
 #include "ui/acc/loading_dialog.h"
 #include "ui/acc/logout_dialog.h"
 
@@ -67,6 +68,25 @@ TEST(busy_dialogs, loading_dialog_shows_the_product_and_has_no_title_bar) {
     if (const QPixmap icon = label->pixmap(); !icon.isNull())
       has_icon = std::max(icon.width(), icon.height()) == 128;  // fitted into 128 by 128
   EXPECT_TRUE(has_icon);
+}
+
+// Made ahead while the program waits for its settings, the loading screen stays hidden, and
+// shown later it is the screen that showing one at once gives: the same place, size and look.
+TEST(busy_dialogs, loading_dialog_made_ahead_shows_as_one_made_at_once) {
+  std::unique_ptr<loading_dialog> ahead = ui::acc::prepare_loading_dialog();
+  ASSERT_NE(ahead, nullptr);
+  QWidget* ahead_window = ahead->widget();
+  EXPECT_FALSE(ahead_window->isVisible());
+  EXPECT_NE(ahead_window->windowHandle(), nullptr);
+
+  acc::loading_dialog* shown = ui::acc::show_prepared_loading_dialog(std::move(ahead));
+  acc::loading_dialog* at_once = ui::acc::show_loading_dialog();
+  QWidget* at_once_window = static_cast<loading_dialog*>(at_once)->widget();
+  EXPECT_TRUE(ahead_window->isVisible());
+  EXPECT_EQ(ahead_window->geometry(), at_once_window->geometry());
+  EXPECT_EQ(ahead_window->grab().toImage(), at_once_window->grab().toImage());
+  shown->delete_later();
+  at_once->delete_later();
 }
 
 TEST(busy_dialogs, signing_out_dialog_has_its_title) {
