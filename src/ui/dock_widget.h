@@ -8,9 +8,6 @@ class QWidget;
 
 namespace varnex::ui {
 
-// The one flat toolbar look of dock title bars, dock tab bars and panel headers.
-extern const char* const flat_toolbar_style;
-
 // A one-pixel line in the theme's border colour, under a title or header toolbar.
 QWidget* make_border_line(QWidget* parent);
 

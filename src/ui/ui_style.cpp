@@ -138,7 +138,20 @@ QPixmap in_colour(const QImage& shape, const QColor& colour) {
   return QPixmap::fromImage(std::move(image));
 }
 
+bool is_flat_toolbar(const QWidget* widget) {
+  return dynamic_cast<const flat_toolbar*>(widget) != nullptr;
+}
+
 }  // namespace
+
+flat_toolbar::flat_toolbar(QWidget* parent) : QToolBar(parent) {
+  // The base took its margins and spacing from the style before this was a flat tool bar.
+  QEvent restyle(QEvent::StyleChange);
+  QToolBar::changeEvent(&restyle);
+  setFloatable(false);
+  setMovable(false);
+  setIconSize(QSize(16, 16));
+}
 
 ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
 
@@ -263,9 +276,17 @@ int ui_style::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_LayoutHorizontalSpacing:
     case PM_LayoutVerticalSpacing:
       return layout_spacing;
+    case PM_ToolBarFrameWidth:
+    case PM_ToolBarItemMargin:
+      if (is_flat_toolbar(widget)) return 0;
+      break;
+    case PM_ToolBarItemSpacing:
+      if (is_flat_toolbar(widget)) return 1;
+      break;
     default:
-      return QProxyStyle::pixelMetric(metric, option, widget);
+      break;
   }
+  return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 QSize ui_style::sizeFromContents(ContentsType type, const QStyleOption* option,
@@ -273,6 +294,11 @@ QSize ui_style::sizeFromContents(ContentsType type, const QStyleOption* option,
   if (type == CT_ProgressBar) {
     auto* bar = horizontal_progress_bar(option);
     if (bar && !bar->textVisible) return QSize(150, progress_bar_height);
+  }
+  if (type == CT_ToolButton && widget && is_flat_toolbar(widget->parentWidget())) {
+    // A pixel of padding and the button's frame on each side, and three pixels more.
+    const int frame = proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
+    return contents + QSize(3 + 2 * (1 + frame), 3 + 2 * (1 + frame));
   }
   return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
