@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,6 +22,11 @@ QWidget* make_border_line(QWidget* parent) {
   palette.setColor(QPalette::All, QPalette::Window, ui_theme::theme_->border_color());
   line->setPalette(palette);
   return line;
+}
+
+void paint_top_border_line(QWidget* widget) {
+  QPainter painter(widget);
+  painter.fillRect(QRect(0, 0, widget->width(), 1), ui_theme::theme_->border_color());
 }
 
 void add_caption(QToolBar* toolbar, QLabel* caption) {

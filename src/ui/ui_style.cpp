@@ -142,7 +142,75 @@ bool is_flat_toolbar(const QWidget* widget) {
   return dynamic_cast<const flat_toolbar*>(widget) != nullptr;
 }
 
+// The fill's outline: half the border inside the rectangle.
+QPainterPath rounded_outline(const QRectF& r, qreal radius, int b) {
+  const qreal d = 2 * radius - b;
+  QPainterPath path;
+  qreal y = r.y() + b / 2.0;
+  path.moveTo(r.x() + radius, y);
+  path.lineTo(r.right() - radius, y);
+  qreal x = r.right() - b / 2.0;
+  path.arcTo(x - 2 * radius + b, y, d, d, 90, -90);
+  path.lineTo(x, r.bottom() - radius);
+  y = r.bottom() - b / 2.0;
+  path.arcTo(x - 2 * radius + b, y - 2 * radius + b, d, d, 0, -90);
+  path.lineTo(r.x() + radius, y);
+  x = r.x() + b / 2.0;
+  path.arcTo(x, r.bottom() - 2 * radius + b / 2.0, d, d, 270, -90);
+  path.lineTo(x, r.y() + radius);
+  path.arcTo(x, r.y() + b / 2.0, d, d, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
 }  // namespace
+
+void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const QBrush& fill,
+                         const QColor& border, int border_width) {
+  const QRectF r(rect);
+  const int b = border_width;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillPath(rounded_outline(r, radius, b), fill);
+  if (b > 0) {
+    const qreal d = 2 * radius - b;
+    const QRectF top_left(r.x() + b / 2.0, r.y() + b / 2.0, d, d);
+    const QRectF top_right(r.right() - 2 * radius + b / 2.0, r.y() + b / 2.0, d, d);
+    const QRectF bottom_left(r.x() + b / 2.0, r.bottom() - 2 * radius + b / 2.0, d, d);
+    const QRectF bottom_right(top_right.x(), bottom_left.y(), d, d);
+    struct arc {
+      const QRectF& circle;
+      int start;
+      int span;
+    };
+    // Edge by edge, bottom, right, left, top: its straight part, then its halves of the two
+    // corners at its ends. Overlapping smoothed pixels blend twice, so the order is the look.
+    const struct {
+      QRectF line;
+      arc first, second;
+    } edges[] = {
+        {QRectF(r.x() + radius, r.bottom() - b, r.width() - 2 * radius, b),
+         {bottom_left, -90, -45}, {bottom_right, -90, 45}},
+        {QRectF(r.right() - b, r.y() + radius, b, r.height() - 2 * radius),
+         {top_right, 45, -45}, {bottom_right, 315, 45}},
+        {QRectF(r.x(), r.y() + radius, b, r.height() - 2 * radius),
+         {top_left, 135, 45}, {bottom_left, 180, 45}},
+        {QRectF(r.x() + radius, r.y(), r.width() - 2 * radius, b),
+         {top_left, 135, -45}, {top_right, 45, 45}},
+    };
+    QPen pen(border, b, Qt::SolidLine, Qt::SquareCap);
+    for (const auto& edge : edges) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(border);
+      painter.drawRect(edge.line);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      for (const arc& a : {edge.first, edge.second})
+        painter.drawArc(a.circle, a.start * 16, a.span * 16);
+    }
+  }
+  painter.restore();
+}
 
 flat_toolbar::flat_toolbar(QWidget* parent) : QToolBar(parent) {
   // The base took its margins and spacing from the style before this was a flat tool bar.

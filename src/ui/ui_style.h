@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
 #include <QProxyStyle>
 #include <QToolBar>
 
@@ -12,6 +14,11 @@ class flat_toolbar : public QToolBar {
  public:
   explicit flat_toolbar(QWidget* parent = nullptr);
 };
+
+// A panel with rounded corners: the fill within an outline `border_width` pixels wide (0 or
+// 1), antialiased, each corner drawn as two eighths of a circle with its edges.
+void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const QBrush& fill,
+                         const QColor& border, int border_width);
 
 // The application's look over a base style: thin overlay scroll bars whose thumb opacity the
 // auto-hiding controller animates, thin rounded progress bars, wider layout spacing, and the
