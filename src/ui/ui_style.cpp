@@ -142,23 +142,30 @@ bool is_flat_toolbar(const QWidget* widget) {
   return dynamic_cast<const flat_toolbar*>(widget) != nullptr;
 }
 
-// The fill's outline: half the border inside the rectangle.
-QPainterPath rounded_outline(const QRectF& r, qreal radius, int b) {
-  const qreal d = 2 * radius - b;
+// The circles of a rounded panel's corners, half the border inside the rectangle.
+struct panel_corners {
+  QRectF top_left, top_right, bottom_left, bottom_right;
+  panel_corners(const QRectF& r, int radius, int b) {
+    const qreal d = 2 * radius - b;
+    top_left = QRectF(r.x() + b / 2.0, r.y() + b / 2.0, d, d);
+    top_right = QRectF(r.right() - 2 * radius + b / 2.0, top_left.y(), d, d);
+    bottom_left = QRectF(top_left.x(), r.bottom() - 2 * radius + b / 2.0, d, d);
+    bottom_right = QRectF(top_right.x(), bottom_left.y(), d, d);
+  }
+};
+
+// The fill's outline, along the middle of the border.
+QPainterPath rounded_outline(const QRectF& r, int radius, int b, const panel_corners& c) {
   QPainterPath path;
-  qreal y = r.y() + b / 2.0;
-  path.moveTo(r.x() + radius, y);
-  path.lineTo(r.right() - radius, y);
-  qreal x = r.right() - b / 2.0;
-  path.arcTo(x - 2 * radius + b, y, d, d, 90, -90);
-  path.lineTo(x, r.bottom() - radius);
-  y = r.bottom() - b / 2.0;
-  path.arcTo(x - 2 * radius + b, y - 2 * radius + b, d, d, 0, -90);
-  path.lineTo(r.x() + radius, y);
-  x = r.x() + b / 2.0;
-  path.arcTo(x, r.bottom() - 2 * radius + b / 2.0, d, d, 270, -90);
-  path.lineTo(x, r.y() + radius);
-  path.arcTo(x, r.y() + b / 2.0, d, d, 180, -90);
+  path.moveTo(r.x() + radius, r.y() + b / 2.0);
+  path.lineTo(r.right() - radius, r.y() + b / 2.0);
+  path.arcTo(c.top_right, 90, -90);
+  path.lineTo(r.right() - b / 2.0, r.bottom() - radius);
+  path.arcTo(c.bottom_right, 0, -90);
+  path.lineTo(r.x() + radius, r.bottom() - b / 2.0);
+  path.arcTo(c.bottom_left, 270, -90);
+  path.lineTo(r.x() + b / 2.0, r.y() + radius);
+  path.arcTo(c.top_left, 180, -90);
   path.closeSubpath();
   return path;
 }
@@ -169,15 +176,11 @@ void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const
                          const QColor& border, int border_width) {
   const QRectF r(rect);
   const int b = border_width;
+  const panel_corners c(r, radius, b);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillPath(rounded_outline(r, radius, b), fill);
+  painter.fillPath(rounded_outline(r, radius, b, c), fill);
   if (b > 0) {
-    const qreal d = 2 * radius - b;
-    const QRectF top_left(r.x() + b / 2.0, r.y() + b / 2.0, d, d);
-    const QRectF top_right(r.right() - 2 * radius + b / 2.0, r.y() + b / 2.0, d, d);
-    const QRectF bottom_left(r.x() + b / 2.0, r.bottom() - 2 * radius + b / 2.0, d, d);
-    const QRectF bottom_right(top_right.x(), bottom_left.y(), d, d);
     struct arc {
       const QRectF& circle;
       int start;
@@ -190,13 +193,17 @@ void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const
       arc first, second;
     } edges[] = {
         {QRectF(r.x() + radius, r.bottom() - b, r.width() - 2 * radius, b),
-         {bottom_left, -90, -45}, {bottom_right, -90, 45}},
+         {c.bottom_left, -90, -45},
+         {c.bottom_right, -90, 45}},
         {QRectF(r.right() - b, r.y() + radius, b, r.height() - 2 * radius),
-         {top_right, 45, -45}, {bottom_right, 315, 45}},
+         {c.top_right, 45, -45},
+         {c.bottom_right, 315, 45}},
         {QRectF(r.x(), r.y() + radius, b, r.height() - 2 * radius),
-         {top_left, 135, 45}, {bottom_left, 180, 45}},
+         {c.top_left, 135, 45},
+         {c.bottom_left, 180, 45}},
         {QRectF(r.x() + radius, r.y(), r.width() - 2 * radius, b),
-         {top_left, 135, -45}, {top_right, 45, 45}},
+         {c.top_left, 135, -45},
+         {c.top_right, 45, 45}},
     };
     QPen pen(border, b, Qt::SolidLine, Qt::SquareCap);
     for (const auto& edge : edges) {

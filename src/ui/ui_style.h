@@ -16,7 +16,8 @@ class flat_toolbar : public QToolBar {
 };
 
 // A panel with rounded corners: the fill within an outline `border_width` pixels wide (0 or
-// 1), antialiased, each corner drawn as two eighths of a circle with its edges.
+// 1), antialiased, each corner drawn as two eighths of a circle with its edges. The radius is
+// at least 1 and at most half of the shorter side.
 void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const QBrush& fill,
                          const QColor& border, int border_width);
 

@@ -220,9 +220,9 @@ TEST_F(app_style_test, flat_toolbar_looks_as_its_rules_in_a_style_sheet) {
         sheet_bar->setFloatable(false);
         sheet_bar->setMovable(false);
         sheet_bar->setIconSize(QSize(16, 16));
-        sheet_bar->setStyleSheet(QStringLiteral(
-            "QToolBar { border: none; margin: 0px; padding: 0px; spacing: 1px; }"
-            "QToolButton { margin: 0px; padding: 1px; }"));
+        sheet_bar->setStyleSheet(
+            QStringLiteral("QToolBar { border: none; margin: 0px; padding: 0px; spacing: 1px; }"
+                           "QToolButton { margin: 0px; padding: 1px; }"));
         title_bar expected(sheet_bar, button_style, width);
         title_bar flat(new varnex::ui::flat_toolbar, button_style, width);
         for (title_bar* t : {&expected, &flat}) {
@@ -281,11 +281,10 @@ TEST_F(app_style_test, rounded_panel_looks_as_a_rounded_style_sheet_box) {
     SCOPED_TRACE(testing::Message() << c.radius << " " << c.border_width << " " << c.size.width());
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("box"));
-    const QString outline = c.border_width
-                                ? QStringLiteral("border: %1px solid %2; ")
-                                      .arg(c.border_width)
-                                      .arg(border.name())
-                                : QString();
+    const QString outline =
+        c.border_width
+            ? QStringLiteral("border: %1px solid %2; ").arg(c.border_width).arg(border.name())
+            : QString();
     box->setStyleSheet(QStringLiteral("#box { %1border-radius: %2px; background-color: %3; }")
                            .arg(outline)
                            .arg(c.radius)
