@@ -39,6 +39,11 @@
 // the window icon kept compressed and inflated only while a window hands it over, 360 KB of
 // pixels that no longer stay mapped): memory_ratio 1.246-1.247 (34.2 MB against 27.4 MB),
 // time_ratio 1.68-1.79 (62-73 ms against 37-41 ms) under a load average of 2 to 3.
+// Later, in one run against the program as it was before (the dock title bars' tool bars, the
+// status bar, the chat input with its bar and splitter and the documents list drawn by the
+// application style and their own paint code, no widget of the window with a style sheet):
+// time_ratio 1.59-1.66 (78-87 ms against 48-52 ms) against 1.69-1.76 (80-87 ms against 47-50 ms),
+// memory_ratio 1.233-1.236 (33.8-33.9 MB) against 1.249-1.250 (34.2-34.3 MB), load average 2 to 5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

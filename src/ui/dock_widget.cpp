@@ -3,18 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "ui/icon_loader.h"
+#include "ui/ui_style.h"
 #include "ui/ui_theme.h"
 
 namespace varnex::ui {
-
-const char* const flat_toolbar_style =
-    "QToolBar { border: none; margin: 0px; padding: 0px; spacing: 1px; }"
-    "QToolButton { margin: 0px; padding: 1px; }";
 
 QWidget* make_border_line(QWidget* parent) {
   auto* line = new QWidget(parent);
@@ -24,6 +22,11 @@ QWidget* make_border_line(QWidget* parent) {
   palette.setColor(QPalette::All, QPalette::Window, ui_theme::theme_->border_color());
   line->setPalette(palette);
   return line;
+}
+
+void paint_top_border_line(QWidget* widget) {
+  QPainter painter(widget);
+  painter.fillRect(QRect(0, 0, widget->width(), 1), ui_theme::theme_->border_color());
 }
 
 void add_caption(QToolBar* toolbar, QLabel* caption) {
@@ -40,13 +43,9 @@ void add_caption(QToolBar* toolbar, QLabel* caption) {
 dock_widget::dock_widget(const QString& title, QWidget* parent)
     : QDockWidget(title, parent),
       title_label_(new QLabel(title)),
-      title_toolbar_(new QToolBar(this)),
+      title_toolbar_(new flat_toolbar(this)),
       title_bar_(new QWidget(this)),
       empty_title_bar_(new QWidget(this)) {
-  title_toolbar_->setFloatable(false);
-  title_toolbar_->setMovable(false);
-  title_toolbar_->setIconSize(QSize(16, 16));
-  title_toolbar_->setStyleSheet(QString::fromLatin1(flat_toolbar_style));
   add_caption(title_toolbar_, title_label_);
 
   auto* layout = new QVBoxLayout(title_bar_);

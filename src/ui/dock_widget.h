@@ -8,11 +8,11 @@ class QWidget;
 
 namespace varnex::ui {
 
-// The one flat toolbar look of dock title bars, dock tab bars and panel headers.
-extern const char* const flat_toolbar_style;
-
 // A one-pixel line in the theme's border colour, under a title or header toolbar.
 QWidget* make_border_line(QWidget* parent);
+
+// Paints that line along the top of the widget; called at the end of its paint event.
+void paint_top_border_line(QWidget* widget);
 
 // A caption between a spacer of the layout spacing and an expanding one, in a title or header
 // toolbar; actions added later sit at its right end.

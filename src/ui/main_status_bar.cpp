@@ -1,7 +1,7 @@
 #include "ui/main_status_bar.h"
 
 #include "core/log/log.h"
-#include "ui/ui_theme.h"
+#include "ui/dock_widget.h"
 #include "ui/usage_widgets.h"
 
 namespace varnex::ui {
@@ -9,8 +9,6 @@ namespace varnex::ui {
 main_status_bar::main_status_bar(document_manager& documents, varnex::acc::account_manager& account,
                                  QWidget* parent)
     : QStatusBar(parent) {
-  setStyleSheet(QStringLiteral(".QStatusBar { border-top: 1px solid %1; }")
-                    .arg(ui_theme::theme_->border_color().name()));
   usage_ = new usage_status_widget(account, this);
   addPermanentWidget(usage_, 0);
   showMessage(QStatusBar::tr("Ready."));
@@ -29,6 +27,11 @@ main_status_bar::main_status_bar(document_manager& documents, varnex::acc::accou
 main_status_bar::~main_status_bar() {
   finished_.disconnect();
   started_.disconnect();
+}
+
+void main_status_bar::paintEvent(QPaintEvent* event) {
+  QStatusBar::paintEvent(event);
+  paint_top_border_line(this);
 }
 
 void main_status_bar::on_operation_started(const wstring& text) {

@@ -24,6 +24,10 @@ class main_status_bar : public QStatusBar {
   void on_operation_finished(const wstring& text);
   usage_status_widget* usage() const { return usage_; }
 
+ protected:
+  // With a line in the border colour along the top.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   usage_status_widget* usage_;
   boost::signals2::scoped_connection started_;

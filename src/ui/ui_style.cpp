@@ -138,7 +138,95 @@ QPixmap in_colour(const QImage& shape, const QColor& colour) {
   return QPixmap::fromImage(std::move(image));
 }
 
+bool is_flat_toolbar(const QWidget* widget) {
+  return dynamic_cast<const flat_toolbar*>(widget) != nullptr;
+}
+
+// The circles of a rounded panel's corners, half the border inside the rectangle.
+struct panel_corners {
+  QRectF top_left, top_right, bottom_left, bottom_right;
+  panel_corners(const QRectF& r, int radius, int b) {
+    const qreal d = 2 * radius - b;
+    top_left = QRectF(r.x() + b / 2.0, r.y() + b / 2.0, d, d);
+    top_right = QRectF(r.right() - 2 * radius + b / 2.0, top_left.y(), d, d);
+    bottom_left = QRectF(top_left.x(), r.bottom() - 2 * radius + b / 2.0, d, d);
+    bottom_right = QRectF(top_right.x(), bottom_left.y(), d, d);
+  }
+};
+
+// The fill's outline, along the middle of the border.
+QPainterPath rounded_outline(const QRectF& r, int radius, int b, const panel_corners& c) {
+  QPainterPath path;
+  path.moveTo(r.x() + radius, r.y() + b / 2.0);
+  path.lineTo(r.right() - radius, r.y() + b / 2.0);
+  path.arcTo(c.top_right, 90, -90);
+  path.lineTo(r.right() - b / 2.0, r.bottom() - radius);
+  path.arcTo(c.bottom_right, 0, -90);
+  path.lineTo(r.x() + radius, r.bottom() - b / 2.0);
+  path.arcTo(c.bottom_left, 270, -90);
+  path.lineTo(r.x() + b / 2.0, r.y() + radius);
+  path.arcTo(c.top_left, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
 }  // namespace
+
+void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const QBrush& fill,
+                         const QColor& border, int border_width) {
+  const QRectF r(rect);
+  const int b = border_width;
+  const panel_corners c(r, radius, b);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillPath(rounded_outline(r, radius, b, c), fill);
+  if (b > 0) {
+    struct arc {
+      const QRectF& circle;
+      int start;
+      int span;
+    };
+    // Edge by edge, bottom, right, left, top: its straight part, then its halves of the two
+    // corners at its ends. Overlapping smoothed pixels blend twice, so the order is the look.
+    const struct {
+      QRectF line;
+      arc first, second;
+    } edges[] = {
+        {QRectF(r.x() + radius, r.bottom() - b, r.width() - 2 * radius, b),
+         {c.bottom_left, -90, -45},
+         {c.bottom_right, -90, 45}},
+        {QRectF(r.right() - b, r.y() + radius, b, r.height() - 2 * radius),
+         {c.top_right, 45, -45},
+         {c.bottom_right, 315, 45}},
+        {QRectF(r.x(), r.y() + radius, b, r.height() - 2 * radius),
+         {c.top_left, 135, 45},
+         {c.bottom_left, 180, 45}},
+        {QRectF(r.x() + radius, r.y(), r.width() - 2 * radius, b),
+         {c.top_left, 135, -45},
+         {c.top_right, 45, 45}},
+    };
+    QPen pen(border, b, Qt::SolidLine, Qt::SquareCap);
+    for (const auto& edge : edges) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(border);
+      painter.drawRect(edge.line);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      for (const arc& a : {edge.first, edge.second})
+        painter.drawArc(a.circle, a.start * 16, a.span * 16);
+    }
+  }
+  painter.restore();
+}
+
+flat_toolbar::flat_toolbar(QWidget* parent) : QToolBar(parent) {
+  // The base took its margins and spacing from the style before this was a flat tool bar.
+  QEvent restyle(QEvent::StyleChange);
+  QToolBar::changeEvent(&restyle);
+  setFloatable(false);
+  setMovable(false);
+  setIconSize(QSize(16, 16));
+}
 
 ui_style::ui_style(QStyle* base) : QProxyStyle(base) {}
 
@@ -263,9 +351,17 @@ int ui_style::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_LayoutHorizontalSpacing:
     case PM_LayoutVerticalSpacing:
       return layout_spacing;
+    case PM_ToolBarFrameWidth:
+    case PM_ToolBarItemMargin:
+      if (is_flat_toolbar(widget)) return 0;
+      break;
+    case PM_ToolBarItemSpacing:
+      if (is_flat_toolbar(widget)) return 1;
+      break;
     default:
-      return QProxyStyle::pixelMetric(metric, option, widget);
+      break;
   }
+  return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 QSize ui_style::sizeFromContents(ContentsType type, const QStyleOption* option,
@@ -273,6 +369,11 @@ QSize ui_style::sizeFromContents(ContentsType type, const QStyleOption* option,
   if (type == CT_ProgressBar) {
     auto* bar = horizontal_progress_bar(option);
     if (bar && !bar->textVisible) return QSize(150, progress_bar_height);
+  }
+  if (type == CT_ToolButton && widget && is_flat_toolbar(widget->parentWidget())) {
+    // A pixel of padding and the button's frame on each side, and three pixels more.
+    const int frame = proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
+    return contents + QSize(3 + 2 * (1 + frame), 3 + 2 * (1 + frame));
   }
   return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }

@@ -1,13 +1,30 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
 #include <QProxyStyle>
+#include <QToolBar>
 
 namespace varnex::ui {
+
+// The one flat tool bar of dock title bars and dock tab bars, fixed in place with 16 px icons.
+// ui_style draws it without a panel or a frame and with no margin around its items, one pixel
+// apart, and gives its tool buttons a pixel of padding inside their frame.
+class flat_toolbar : public QToolBar {
+ public:
+  explicit flat_toolbar(QWidget* parent = nullptr);
+};
+
+// A panel with rounded corners: the fill within an outline `border_width` pixels wide (0 or
+// 1), antialiased, each corner drawn as two eighths of a circle with its edges. The radius is
+// at least 1 and at most half of the shorter side.
+void paint_rounded_panel(QPainter& painter, const QRect& rect, int radius, const QBrush& fill,
+                         const QColor& border, int border_width);
 
 // The application's look over a base style: thin overlay scroll bars whose thumb opacity the
 // auto-hiding controller animates, thin rounded progress bars, wider layout spacing, and the
 // program's own line glyphs for the standard icons that menus, message boxes, dialog buttons and
-// Qt's own widgets ask for.
+// Qt's own widgets ask for; and the flat tool bars.
 class ui_style : public QProxyStyle {
  public:
   // The proxy owns the base style, as QProxyStyle does.

@@ -1,6 +1,7 @@
 #include "ui/chat/chat_input_widget.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextCursor>
@@ -17,6 +18,7 @@
 #include "ui/chat/chat_message_log_model.h"
 #include "ui/chat/chat_widget_toolbar.h"
 #include "ui/plain_text_edit.h"
+#include "ui/ui_style.h"
 #include "ui/ui_theme.h"
 
 namespace varnex::ui {
@@ -60,10 +62,6 @@ chat_input_widget::chat_input_widget(chat_message_log_model& model, QWidget* par
     : QWidget(parent), model_(model) {
   setObjectName("chat_input_widget");
   const int s = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
-  setStyleSheet(QString("QWidget#chat_input_widget { border: 1px solid %1; border-radius: %2px; "
-                        "background-color: palette(base)}")
-                    .arg(ui_theme::theme_->border_color().name())
-                    .arg(s));
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(0);
   layout->setContentsMargins(1, s, 1, 1);
@@ -91,6 +89,13 @@ chat_input_widget::chat_input_widget(chat_message_log_model& model, QWidget* par
 
 chat_input_widget::~chat_input_widget() {
   sent_.clear();
+}
+
+void chat_input_widget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paint_rounded_panel(painter, rect(), style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing),
+                      palette().brush(QPalette::Active, QPalette::Base),
+                      ui_theme::theme_->border_color(), 1);
 }
 
 void chat_input_widget::set_agent(ai::agent* agent) {

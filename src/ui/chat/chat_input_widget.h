@@ -43,6 +43,9 @@ class chat_input_widget : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A box on the active base colour, also while disabled, in a rounded border as round as the
+  // layout spacing.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   struct in_flight;

@@ -1,8 +1,10 @@
 #include "ui/chat/chat_widget.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QSettings>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -14,6 +16,29 @@
 #include "ui/ui_theme.h"
 
 namespace varnex::ui {
+
+namespace {
+
+// A handle of one flat colour, the input area's as the active window shows it, with no grip.
+class flat_splitter_handle : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Active, QPalette::AlternateBase));
+  }
+};
+
+class flat_splitter : public QSplitter {
+ public:
+  using QSplitter::QSplitter;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new flat_splitter_handle(orientation(), this); }
+};
+
+}  // namespace
 
 chat_widget::chat_widget(selected_ai_chat& chat, QWidget* parent)
     : QWidget(parent), chat_(chat), delete_action_(new QAction(this)) {
@@ -31,7 +56,7 @@ chat_widget::chat_widget(selected_ai_chat& chat, QWidget* parent)
   layout->setSpacing(0);
 
   const int s = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
-  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_ = new flat_splitter(Qt::Vertical, this);
   layout->addWidget(splitter_, 0);
   log_ = new chat_message_log_widget(model_);
   splitter_->addWidget(log_);
@@ -41,7 +66,6 @@ chat_widget::chat_widget(selected_ai_chat& chat, QWidget* parent)
   splitter_->setStretchFactor(1, 0);
   splitter_->setCollapsible(1, false);
   splitter_->setHandleWidth(s);
-  splitter_->setStyleSheet("QSplitter::handle { background-color: palette(alternate-base); }");
 
   input_area->setBackgroundRole(QPalette::AlternateBase);
   input_area->setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ui/dock_widget.h"
 #include "ui/icon_loader.h"
 #include "ui/ui_theme.h"
 
@@ -34,9 +35,6 @@ constexpr access_look access_looks[] = {
 
 chat_widget_toolbar::chat_widget_toolbar() : QWidget(nullptr) {
   setObjectName("chat_widget_toolbar");
-  setStyleSheet(QString("#chat_widget_toolbar { border-top: 1px solid %1; }")
-                    .arg(ui_theme::theme_->border_color().name()));
-
   const int m = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(m / 2, 0, m / 2, 0);
@@ -74,6 +72,10 @@ chat_widget_toolbar::chat_widget_toolbar() : QWidget(nullptr) {
   send_button->setAutoRaise(true);
   send_button->setIconSize(QSize(24, 24));
   layout->addWidget(send_button, 0);
+}
+
+void chat_widget_toolbar::paintEvent(QPaintEvent*) {
+  paint_top_border_line(this);
 }
 
 void chat_widget_toolbar::set_send_enabled(bool enabled) {

@@ -29,6 +29,10 @@ class chat_widget_toolbar : public QWidget {
   QToolButton* access_button() const { return access_button_; }
   QMenu* access_menu() const { return access_menu_; }
 
+ protected:
+  // With a line in the border colour along the top.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QAction* send_action_;
   QToolButton* access_button_;

@@ -11,6 +11,7 @@
 
 #include "ui/dock_widget.h"
 #include "ui/icon_loader.h"
+#include "ui/ui_style.h"
 
 namespace varnex::ui::desktop {
 
@@ -68,15 +69,11 @@ void docks_main_window::update_dock_title_bars() {
 }
 
 main_window_tab_bar::main_window_tab_bar(QTabBar* tab_bar, QWidget* parent)
-    : QWidget(parent), tab_bar_(tab_bar), toolbar_(new QToolBar(this)) {
+    : QWidget(parent), tab_bar_(tab_bar), toolbar_(new flat_toolbar(this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addStretch();
-  toolbar_->setFloatable(false);
-  toolbar_->setMovable(false);
-  toolbar_->setIconSize(QSize(16, 16));
-  toolbar_->setStyleSheet(QString::fromLatin1(flat_toolbar_style));
   layout->addWidget(toolbar_);
   connect(tab_bar_, &QTabBar::currentChanged, this, [this](int i) { update_for_tab(i); });
   update_for_tab(tab_bar_->currentIndex());

@@ -47,8 +47,6 @@ cloud_document_list_view::cloud_document_list_view() {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setUniformItemSizes(true);
   setMouseTracking(true);
-  setStyleSheet(
-      QStringLiteral("QListView { background: palette(base); border: none; outline: none; }"));
   install_auto_hide_scrollbars(this);
   delegate_ = std::make_unique<document_list_delegate>(this, load_icon("document-edit-16"),
                                                        load_icon("document-download-16"),

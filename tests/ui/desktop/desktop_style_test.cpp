@@ -1,16 +1,22 @@
 #include "ui/desktop/desktop_style.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
+
+#include "ui/dock_widget.h"
 
 namespace {
 
@@ -159,6 +165,133 @@ TEST(desktop_style_test, tab_widget_keeps_the_shared_look) {
     return tabs.grab().toImage();
   };
   EXPECT_EQ(render(desktop.get()), render(&shared));
+}
+
+// Under the program's style for the whole application, as a window has it; the look of a flat
+// tool bar and of a rounded panel is checked against the same rules given as a style sheet.
+class app_style_test : public ::testing::Test {
+ protected:
+  void SetUp() override { QApplication::setStyle(make_style().release()); }
+  void TearDown() override { QApplication::setStyle(QStyleFactory::create("Fusion")); }
+};
+
+QIcon stroke_icon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.drawLine(2, 2, 13, 13);
+  return QIcon(pixmap);
+}
+
+// A title bar's tool bar in a window of its own: a caption, then plain, checked and disabled
+// buttons around a separator.
+struct title_bar {
+  QWidget window;
+  QToolBar* bar;
+  title_bar(QToolBar* toolbar, Qt::ToolButtonStyle button_style, int width) : bar(toolbar) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    bar->setToolButtonStyle(button_style);
+    varnex::ui::add_caption(bar, new QLabel(QStringLiteral("Documents")));
+    bar->addAction(stroke_icon(), QStringLiteral("Sort"));
+    bar->addSeparator();
+    QAction* checked = bar->addAction(stroke_icon(), QStringLiteral("New"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    bar->addAction(stroke_icon(), QStringLiteral("Upload"))->setEnabled(false);
+    bar->addAction(stroke_icon(), QStringLiteral("Close"));
+    window.resize(width, 40);
+    window.show();
+    QApplication::processEvents();
+  }
+  QToolButton* button(int i) const {
+    return bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly).value(i);
+  }
+};
+
+TEST_F(app_style_test, flat_toolbar_looks_as_its_rules_in_a_style_sheet) {
+  enum state { rest, hovered, pressed, hovered_checked, hovered_disabled };
+  for (const auto button_style : {Qt::ToolButtonIconOnly, Qt::ToolButtonTextBesideIcon})
+    for (const int width : {300, 120, 60})  // all buttons, some behind the extension, none
+      for (const state s : {rest, hovered, pressed, hovered_checked, hovered_disabled}) {
+        SCOPED_TRACE(testing::Message() << button_style << " " << width << " " << s);
+        auto* sheet_bar = new QToolBar;
+        sheet_bar->setFloatable(false);
+        sheet_bar->setMovable(false);
+        sheet_bar->setIconSize(QSize(16, 16));
+        sheet_bar->setStyleSheet(
+            QStringLiteral("QToolBar { border: none; margin: 0px; padding: 0px; spacing: 1px; }"
+                           "QToolButton { margin: 0px; padding: 1px; }"));
+        title_bar expected(sheet_bar, button_style, width);
+        title_bar flat(new varnex::ui::flat_toolbar, button_style, width);
+        for (title_bar* t : {&expected, &flat}) {
+          QToolButton* b = t->button(s == hovered_checked ? 2 : s == hovered_disabled ? 3 : 1);
+          ASSERT_NE(b, nullptr);
+          if (s != rest && s != pressed) b->setAttribute(Qt::WA_UnderMouse);
+          if (s == pressed) b->setDown(true);
+        }
+        const auto kids = [](const title_bar& t) {
+          std::vector<std::pair<QRect, bool>> geometry;
+          for (QWidget* w : t.bar->findChildren<QWidget*>())
+            geometry.emplace_back(w->geometry(), w->isVisible());
+          return geometry;
+        };
+        EXPECT_EQ(kids(flat), kids(expected));
+        EXPECT_EQ(flat.window.grab().toImage(), expected.window.grab().toImage());
+      }
+}
+
+// The panel painted by its owner over a parent of another colour.
+class panel_widget : public QWidget {
+ public:
+  panel_widget(int radius, QColor fill, QColor border, int border_width)
+      : radius_(radius), fill_(fill), border_(border), border_width_(border_width) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    varnex::ui::paint_rounded_panel(painter, rect(), radius_, fill_, border_, border_width_);
+  }
+
+ private:
+  int radius_;
+  QColor fill_, border_;
+  int border_width_;
+};
+
+QImage in_window(QWidget* panel, QSize size) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(3, 3, 3, 3);
+  layout->addWidget(panel);
+  window.resize(size);
+  window.show();
+  QApplication::processEvents();
+  return window.grab().toImage();
+}
+
+TEST_F(app_style_test, rounded_panel_looks_as_a_rounded_style_sheet_box) {
+  const QColor fill(255, 255, 255), border(204, 204, 204);
+  const struct {
+    int radius, border_width;
+    QSize size;
+  } cases[] = {{10, 1, {280, 170}}, {10, 1, {31, 27}}, {5, 1, {120, 61}}, {3, 0, {97, 22}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.radius << " " << c.border_width << " " << c.size.width());
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("box"));
+    const QString outline =
+        c.border_width
+            ? QStringLiteral("border: %1px solid %2; ").arg(c.border_width).arg(border.name())
+            : QString();
+    box->setStyleSheet(QStringLiteral("#box { %1border-radius: %2px; background-color: %3; }")
+                           .arg(outline)
+                           .arg(c.radius)
+                           .arg(fill.name()));
+    EXPECT_EQ(in_window(new panel_widget(c.radius, fill, border, c.border_width), c.size),
+              in_window(box, c.size));
+  }
 }
 
 }  // namespace

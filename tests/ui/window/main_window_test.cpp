@@ -18,10 +18,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "documents/ai_text_document.h"
 #include "documents/loadable_document.h"
 #include "text/text_document.h"
+#include "ui/chat/chat_widget_toolbar.h"
 #include "ui/chat/selected_chat_widget.h"
 #include "ui/editor/cloud_document_list_view.h"
 #include "ui/editor/cloud_documents_dock_widget.h"
@@ -32,6 +36,7 @@
 #include "ui/editor/find_panel_widget.h"
 #include "ui/main_status_bar.h"
 #include "ui/qt_document_manager_ui.h"
+#include "ui/ui_theme.h"
 #include "window_fixture.h"
 
 namespace varnex::test {
@@ -385,6 +390,38 @@ TEST_F(window_test, the_docks_hold_the_documents_panel_and_the_chat) {
   EXPECT_EQ(chat[1]->text(), "Close");
 }
 
+// A widget with a style sheet sends itself and every widget below it through Qt's style-sheet
+// style, which matches rules for each of them at every start: the window's look is the
+// application style's own.
+std::vector<std::string> widgets_off_the_application_style(QWidget* top) {
+  std::vector<std::string> off;
+  for (QWidget* w : top->findChildren<QWidget*>())
+    if (w->isVisible() && w->style() != QApplication::style())
+      off.push_back(typeid(*w).name() + (' ' + w->objectName().toStdString()));
+  return off;
+}
+
+TEST_F(window_test, the_shown_widgets_are_drawn_by_the_application_style) {
+  EXPECT_EQ(widgets_off_the_application_style(&window()), std::vector<std::string>());
+}
+
+// The status bar and the bar under the chat input: one row of the border colour at the top.
+TEST_F(window_test, status_and_chat_bars_have_a_border_line_along_the_top) {
+  QWidget* chat_bar = nullptr;
+  for (QWidget* w : window().findChildren<QWidget*>())
+    if (dynamic_cast<ui::chat_widget_toolbar*>(w)) chat_bar = w;
+  ASSERT_NE(chat_bar, nullptr);
+  for (QWidget* bar : {static_cast<QWidget*>(window().statusBar()), chat_bar}) {
+    SCOPED_TRACE(typeid(*bar).name());
+    const QImage image = bar->grab().toImage();
+    ASSERT_GT(image.height(), 2);
+    for (int x = 0; x < image.width(); ++x) {
+      ASSERT_EQ(image.pixelColor(x, 0), ui::ui_theme::theme_->border_color()) << x;
+      ASSERT_NE(image.pixelColor(x, 1), ui::ui_theme::theme_->border_color()) << x;
+    }
+  }
+}
+
 TEST_F(window_test, dock_title_bars_give_way_to_the_tab_bar_when_tabified) {
   main_window& w = window();
   auto* docs = w.documents_dock();
@@ -404,6 +441,7 @@ TEST_F(window_test, dock_title_bars_give_way_to_the_tab_bar_when_tabified) {
   }));
   ASSERT_FALSE(overlay->toolbar()->actions().isEmpty());
   EXPECT_EQ(overlay->toolbar()->actions().back()->text(), "Close");
+  EXPECT_EQ(widgets_off_the_application_style(overlay), std::vector<std::string>());
   overlay->toolbar()->actions().back()->trigger();
   ASSERT_TRUE(
       process_events_until([&] { return docs->title_bar_visible() || chat->title_bar_visible(); }));
