@@ -74,8 +74,9 @@ ui_application::ui_application(int& argc, char** argv)
   // Opened before the application name is set: the store is named after the executable.
   settings_storage_ = std::make_unique<qt_settings_storage>();
   QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
-  // The wait for the settings store leaves the event loop idle: the font database and the SVG
-  // renderer, which the first window needs, are loaded meanwhile. The drawing goes through the
+  // The wait for the settings store leaves the event loop idle: the font database (over the
+  // font configuration that the program reads on a thread of its own meanwhile) and the SVG
+  // renderer, which the first window needs, are loaded then. The drawing goes through the
   // program's own icon engine, as every drawing does; Qt's would load two plugins that no
   // window of the start uses.
   QTimer::singleShot(0, this, [] {
