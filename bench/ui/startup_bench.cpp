@@ -44,6 +44,18 @@
 // application style and their own paint code, no widget of the window with a style sheet):
 // time_ratio 1.59-1.66 (78-87 ms against 48-52 ms) against 1.69-1.76 (80-87 ms against 47-50 ms),
 // memory_ratio 1.233-1.236 (33.8-33.9 MB) against 1.249-1.250 (34.2-34.3 MB), load average 2 to 5.
+// Later (the font configuration read on a thread of its own while Qt connects to the display;
+// the sign-in's loading screen made, laid out and given its platform window during the wait for
+// the settings store; the window icon inflated once for the start's two windows; text-action
+// drawings parsed at start and drawn when first shown, and the sign-in image kept as compressed
+// pixels, so that no image plugin is looked for): in one run against the program before these
+// and the style change above, time_ratio 1.38 (67.1 ms) against 1.74 (84.6 ms), the yardstick at
+// 48.7 ms; in the bench's own runs time_ratio 1.40-1.57 (51-67 ms against 33-46 ms) and
+// memory_ratio 1.211-1.213 (33.2 MB against 27.4 MB) under a load average of 1 to 3. The wait
+// for the settings store is now full: from the poll's arming to the window shown, every
+// millisecond of the main thread's work counts; about 3 ms of it, where no session bus runs,
+// go to waiting for D-Bus's attempt to start one (at the event loop's start, for the
+// accessibility bridge).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
