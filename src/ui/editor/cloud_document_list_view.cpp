@@ -140,7 +140,7 @@ void cloud_document_list_view::clear_pressed() {
 }
 
 bool cloud_document_list_view::viewportEvent(QEvent* event) {
-  // The style sheet and the scroll bars send events before the delegate exists.
+  // The scroll bars send events before the delegate exists.
   if (!delegate_) return QListView::viewportEvent(event);
   document_list_delegate& d = *delegate_;
   switch (event->type()) {
