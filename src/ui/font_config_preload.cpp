@@ -8,8 +8,11 @@ namespace varnex::ui {
 namespace {
 
 // The thread's stack is mapped here and unmapped once it has ended: a stack that the C library
-// keeps for later threads would stay resident for the program's life.
-constexpr size_t stack_size = 256 * 1024;
+// keeps for later threads would stay resident for the program's life. Only the pages the reading
+// touches become resident; the lowest page is a guard, so that an overflow faults instead of
+// writing into whatever lies below.
+constexpr size_t guard_size = 4096;
+constexpr size_t stack_size = 1024 * 1024;
 
 struct preload_state {
   pthread_t thread{};
@@ -28,17 +31,21 @@ void* read_config(void*) {
 
 font_config_preload::font_config_preload() {
   if (state.running) return;
-  void* stack = mmap(nullptr, stack_size, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (stack == MAP_FAILED) return;  // the GUI thread reads it when it first needs it
+  void* mapping = mmap(nullptr, guard_size + stack_size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return;  // the GUI thread reads it when it first needs it
+  if (mprotect(mapping, guard_size, PROT_NONE) != 0) {
+    munmap(mapping, guard_size + stack_size);
+    return;
+  }
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  pthread_attr_setstack(&attributes, stack, stack_size);
+  pthread_attr_setstack(&attributes, static_cast<char*>(mapping) + guard_size, stack_size);
   if (pthread_create(&state.thread, &attributes, read_config, nullptr) == 0) {
-    state.stack = stack;
+    state.stack = mapping;
     state.running = true;
   } else {
-    munmap(stack, stack_size);
+    munmap(mapping, guard_size + stack_size);
   }
   pthread_attr_destroy(&attributes);
 }
@@ -50,7 +57,7 @@ font_config_preload::~font_config_preload() {
 void font_config_preload::wait() {
   if (!state.running) return;
   pthread_join(state.thread, nullptr);
-  munmap(state.stack, stack_size);
+  munmap(state.stack, guard_size + stack_size);
   state = preload_state{};
 }
 
