@@ -188,8 +188,9 @@ QIcon load_icon(const app_icon& icon) {
   const QByteArray format = QByteArray::fromStdString(icon.format()).toLower();
   const std::array sizes = {16, 24, 32, 48};
   // A drawing is drawn as Qt's SVG image reader draws it, but without loading the image plugins,
-  // parsed once instead of once for each size, and drawn only when first shown: to tell a tool
-  // button that it has an icon, parsing it is enough.
+  // parsed once for all its sizes instead of once for each, and drawn only when first shown. To
+  // tell a tool button that it has an icon, the start parses it once more and keeps only the
+  // answer, not the parsed drawing of every action.
   if (format == "svg")
     return deferred_icon(
         [data, sizes] {

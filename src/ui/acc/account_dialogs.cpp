@@ -1,6 +1,5 @@
 #include "ui/acc/account_dialogs.h"
 
-#include <QLayout>
 #include <QWidget>
 
 #include "ui/acc/loading_dialog.h"
@@ -28,9 +27,7 @@ std::unique_ptr<loading_dialog> prepare_loading_dialog() {
   auto made = std::make_unique<loading_dialog>(nullptr);
   QWidget* window = made->widget();
   (void)window->winId();  // its platform window
-  window->ensurePolished();
-  if (QLayout* layout = window->layout()) layout->activate();
-  window->adjustSize();
+  window->adjustSize();   // polishes it and activates its layout too
   // Showing sizes the window again from the hints now known, and places it as it would have.
   window->setAttribute(Qt::WA_Resized, false);
   return made;
