@@ -2,6 +2,7 @@
 
 #include "resources/app_images.h"
 #include "ui/deferred_icon_engine.h"
+#include "ui/startup_preload.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace varnex::ui {
 
@@ -88,24 +90,43 @@ class svg_file_icon_engine : public QIconEngine {
   bool exists_ = false;
 };
 
-// A compressed image of the build as a pixmap of the words' format, which the pixmap keeps as it
-// is; a null pixmap when the data does not hold the image.
-QPixmap inflate(const resources::compressed_image& image, QImage::Format format) {
+// A compressed image of the build as an image of the words' format; a null image when the data
+// does not hold the image. Touches nothing shared, so any thread may inflate.
+QImage inflate_image(const resources::compressed_image& image, QImage::Format format) {
   auto* pixels =
       new QByteArray(qUncompress(image.compressed.data(), qsizetype(image.compressed.size())));
   const qsizetype side = image.side;
   if (pixels->size() != side * side * 4) {
     delete pixels;
-    return QPixmap();
+    return QImage();
   }
-  QImage decoded(
+  return QImage(
       reinterpret_cast<uchar*>(pixels->data()), int(side), int(side), side * 4, format,
       [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels);
-  return QPixmap::fromImage(std::move(decoded), Qt::NoFormatConversion);
 }
+
+// The same as a pixmap, which keeps the image's format as it is.
+QPixmap inflate(const resources::compressed_image& image, QImage::Format format) {
+  return QPixmap::fromImage(inflate_image(image, format), Qt::NoFormatConversion);
+}
+
+// The window icon's sizes as the start-up thread inflated them, in the order of
+// resources::window_icon(); empty once taken or dropped.
+std::vector<QImage> window_icon_ahead;
 
 // The sizes of the window icon that stay inflated while the icon is kept (keep_window_icon).
 std::optional<std::map<int, QPixmap>> kept_window_icon;
+
+// A size of the window icon to keep: the one inflated ahead, or else inflated now.
+QPixmap inflate_window_icon(const resources::compressed_image& image) {
+  // What the start-up thread inflates is the GUI thread's once that thread has ended.
+  startup_preload::wait();
+  const auto at = std::size_t(&image - resources::window_icon().data());
+  if (at < window_icon_ahead.size() && !window_icon_ahead[at].isNull())
+    return QPixmap::fromImage(std::exchange(window_icon_ahead[at], QImage()),
+                              Qt::NoFormatConversion);
+  return inflate(image, QImage::Format_ARGB32);
+}
 
 // The window icon. Each window hands every size of it to the window manager while the window is
 // made, so the icon keeps nothing but the program's compressed data: a size is inflated when
@@ -123,7 +144,7 @@ class window_icon_engine : public QIconEngine {
                kept != kept_window_icon->end()) {
       whole = kept->second;
     } else {
-      whole = inflate(*image, QImage::Format_ARGB32);
+      whole = inflate_window_icon(*image);
       if (!whole.isNull()) kept_window_icon->emplace(image->side, whole);
     }
     // Never larger than asked, as Qt's own icons answer.
@@ -169,11 +190,21 @@ QIcon window_icon() {
 
 }  // namespace
 
+void inflate_window_icon_ahead() {
+  std::vector<QImage> sizes;
+  for (const resources::compressed_image& image : resources::window_icon())
+    sizes.push_back(inflate_image(image, QImage::Format_ARGB32));
+  window_icon_ahead = std::move(sizes);
+}
+
 void keep_window_icon(bool keep) {
-  if (!keep)
+  if (!keep) {
     kept_window_icon.reset();
-  else if (!kept_window_icon)
+    startup_preload::wait();
+    window_icon_ahead.clear();
+  } else if (!kept_window_icon) {
     kept_window_icon.emplace();
+  }
 }
 
 // The drawings are parsed when first drawn: most icons wait in menus and hidden panels.

@@ -34,6 +34,11 @@ QPixmap sign_in_image();
 // window exists, the icon is inflated once instead of four times.
 void keep_window_icon(bool keep);
 
+// Inflates every size of the window icon for the kept icon to take instead of inflating it when
+// first handed over. Safe on any thread; the start-up thread runs it (startup_preload), and the
+// GUI thread takes the sizes only after joining that thread, which the icon does first.
+void inflate_window_icon_ahead();
+
 // The icon theme that gives Qt's own widgets their edit icons, and the window icon of every
 // window. The desktop application calls it once after the application object exists.
 void install_icon_theme();

@@ -27,12 +27,12 @@
 #include "ui/editor/loadable_document_widget.h"
 #include "ui/editor/text_actions_actions.h"
 #include "ui/editor/text_document_widget.h"
-#include "ui/font_config_preload.h"
 #include "ui/font_model.h"
 #include "ui/icon_loader.h"
 #include "ui/qt_document_manager_ui.h"
 #include "ui/qt_event_queue_impl.h"
 #include "ui/qt_settings_storage.h"
+#include "ui/startup_preload.h"
 #include "ui/ui_app_settings.h"
 #include "ui/ui_theme.h"
 
@@ -80,7 +80,7 @@ ui_application::ui_application(int& argc, char** argv)
   // program's own icon engine, as every drawing does; Qt's would load two plugins that no
   // window of the start uses.
   QTimer::singleShot(0, this, [] {
-    font_config_preload::wait();
+    startup_preload::wait();
     QFontMetrics(QApplication::font()).height();
     load_icon(QStringLiteral("action-add")).pixmap(16, 16);
   });

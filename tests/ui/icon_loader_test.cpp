@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <thread>
 #include <utility>
 
 #include "icon_table.h"
@@ -177,12 +178,16 @@ TEST(icon_theme_test, window_icon_is_kept_as_the_window_manager_takes_it) {
   const QIcon icon = QGuiApplication::windowIcon();
   const QIcon file(":/windows-icon/penlark.ico");
   ASSERT_EQ(icon.availableSizes(), file.availableSizes());
-  // Twice, as a window hands it over, and kept as at start.
-  for (const bool keep : {false, true}) {
-    varnex::ui::keep_window_icon(keep);
+  // Twice, as a window hands it over; kept as at start, and kept with its sizes inflated ahead
+  // on a thread of their own, as the start-up thread does.
+  enum class made { when_asked, kept, kept_from_ahead };
+  for (const made how : {made::when_asked, made::kept, made::kept_from_ahead}) {
+    varnex::ui::keep_window_icon(false);
+    if (how == made::kept_from_ahead) std::thread(varnex::ui::inflate_window_icon_ahead).join();
+    varnex::ui::keep_window_icon(how != made::when_asked);
     for (const int pass : {1, 2})
       for (const QSize& size : icon.availableSizes()) {
-        SCOPED_TRACE(keep * 10000 + pass * 1000 + size.width());
+        SCOPED_TRACE(int(how) * 10000 + pass * 1000 + size.width());
         const QImage image = icon.pixmap(size).toImage();
         EXPECT_EQ(image.format(), QImage::Format_ARGB32);
         EXPECT_EQ(image, file.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));

@@ -12,8 +12,8 @@
 #include "core/string_converter.h"
 #include "ui/desktop/desktop_application.h"
 #include "ui/desktop/desktop_ui_theme.h"
-#include "ui/font_config_preload.h"
 #include "ui/qt_string_converter.h"
+#include "ui/startup_preload.h"
 #include "ui/ui_theme.h"
 
 int main(int argc, char** argv) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   varnex::ui::ui_theme::theme_ = std::make_unique<varnex::ui::desktop::desktop_ui_theme>();
   int exit_code = 0;
   {
-    const varnex::ui::font_config_preload fonts;
+    const varnex::ui::startup_preload preload;
     varnex::ui::desktop::desktop_application app(argc, argv);
     app.set_config(config);
     app.prepare_sign_in();

@@ -1,4 +1,6 @@
-#include "ui/font_config_preload.h"
+#include "ui/startup_preload.h"
+
+#include "ui/icon_loader.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
@@ -22,14 +24,15 @@ struct preload_state {
 
 preload_state state;
 
-void* read_config(void*) {
+void* read_ahead(void*) {
   FcInit();
+  inflate_window_icon_ahead();
   return nullptr;
 }
 
 }  // namespace
 
-font_config_preload::font_config_preload() {
+startup_preload::startup_preload() {
   if (state.running) return;
   void* mapping = mmap(nullptr, guard_size + stack_size, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
@@ -41,7 +44,7 @@ font_config_preload::font_config_preload() {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstack(&attributes, static_cast<char*>(mapping) + guard_size, stack_size);
-  if (pthread_create(&state.thread, &attributes, read_config, nullptr) == 0) {
+  if (pthread_create(&state.thread, &attributes, read_ahead, nullptr) == 0) {
     state.stack = mapping;
     state.running = true;
   } else {
@@ -50,11 +53,11 @@ font_config_preload::font_config_preload() {
   pthread_attr_destroy(&attributes);
 }
 
-font_config_preload::~font_config_preload() {
+startup_preload::~startup_preload() {
   wait();
 }
 
-void font_config_preload::wait() {
+void startup_preload::wait() {
   if (!state.running) return;
   pthread_join(state.thread, nullptr);
   munmap(state.stack, guard_size + stack_size);
