@@ -75,13 +75,15 @@ ui_application::ui_application(int& argc, char** argv)
   settings_storage_ = std::make_unique<qt_settings_storage>();
   QTimer::singleShot(settings_poll_ms, Qt::PreciseTimer, [this] { check_settings_loaded(); });
   // The wait for the settings store leaves the event loop idle: the font database (over the
-  // font configuration that the program reads on a thread of its own meanwhile) and the SVG
-  // renderer, which the first window needs, are loaded then. The drawing goes through the
-  // program's own icon engine, as every drawing does; Qt's would load two plugins that no
-  // window of the start uses.
+  // font configuration that the program reads on a thread of its own meanwhile), the small
+  // text's font, which the main window's chat panel asks for, and the SVG renderer, which the
+  // first window needs, are loaded then. The drawing goes through the program's own icon
+  // engine, as every drawing does; Qt's would load two plugins that no window of the start
+  // uses.
   QTimer::singleShot(0, this, [] {
     startup_preload::wait();
     QFontMetrics(QApplication::font()).height();
+    if (ui_theme::theme_) QFontMetrics(ui_theme::theme_->small_text_font()).height();
     load_icon(QStringLiteral("action-add")).pixmap(16, 16);
   });
 }
