@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 
 namespace varnex::ui {
@@ -23,6 +24,20 @@ struct preload_state {
 };
 
 preload_state state;
+
+// The processors the thread may run on: all the program's but the one the GUI thread runs on now.
+// A new thread starts on its creator's processor, and the two then share it until the scheduler
+// moves one of them, which delayed the making of the application object by milliseconds. False
+// where there is no other processor (the mask holds only processors that are up).
+bool beside_gui_thread(cpu_set_t& processors) {
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return false;
+  const int here = sched_getcpu();
+  if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &processors) ||
+      CPU_COUNT(&processors) < 2)
+    return false;
+  CPU_CLR(here, &processors);
+  return true;
+}
 
 void* read_ahead(void*) {
   FcInit();
@@ -44,6 +59,8 @@ startup_preload::startup_preload() {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstack(&attributes, static_cast<char*>(mapping) + guard_size, stack_size);
+  if (cpu_set_t processors; beside_gui_thread(processors))
+    pthread_attr_setaffinity_np(&attributes, sizeof processors, &processors);
   if (pthread_create(&state.thread, &attributes, read_ahead, nullptr) == 0) {
     state.stack = mapping;
     state.running = true;
