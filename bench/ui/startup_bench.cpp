@@ -56,6 +56,16 @@
 // millisecond of the main thread's work counts; about 3 ms of it, where no session bus runs,
 // go to waiting for D-Bus's attempt to start one (at the event loop's start, for the
 // accessibility bridge).
+// Later (the start-up thread kept off the GUI thread's processor, which it shared until the
+// scheduler moved one of them, and inflating the window icon's sizes after the font
+// configuration; the small text's font loaded during the settings wait): in runs alternating
+// with the program before these, 1.3-2.5 ms less to the window at the same peak memory; in the
+// bench's own runs time_ratio 1.35-1.38 (59-62 ms against 43-46 ms) and memory_ratio 1.213
+// (33.3 MB) under a load average of 2 to 3. When the machine is quiet the yardstick takes
+// 30-34 ms and the ratio rises to 1.42-1.53: the settings store's first poll, 10 ms after the
+// application object is made, is then a third of the yardstick's whole time, and the program's
+// wait ends with the event loop idle; what counts then is the work after the poll (the sign-in
+// with its loading screen, about 3 ms, and the main window, about 7 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
