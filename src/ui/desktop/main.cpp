@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
   // window manager twice, an image is decoded) then stay resident in the heap. At the default
   // threshold, fixed, they go back to the system when freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  // One heap for every thread: the few allocations of Qt's and the font configuration's threads
-  // reuse the GUI thread's free memory instead of each holding a heap of its own.
-  mallopt(M_ARENA_MAX, 1);
+  // The number of heaps stays glibc's: with one heap for all threads, the start-up thread and
+  // the GUI thread took turns at its lock while the application object was made, 1.5-2 ms of
+  // the start for about 150 KB of memory saved.
   varnex::qt_string_converter converter;
   varnex::ui::desktop::desktop_application_config config;
   try {
