@@ -66,6 +66,11 @@
 // application object is made, is then a third of the yardstick's whole time, and the program's
 // wait ends with the event loop idle; what counts then is the work after the poll (the sign-in
 // with its loading screen, about 3 ms, and the main window, about 7 ms).
+// Later (each thread with glibc's heap of its own again; with one heap the start-up thread and
+// the GUI thread took turns at its lock while the application object was made): 1.4-2.5 ms less
+// in alternating runs, 130-190 KB more at the peak; in the bench's own runs time_ratio 1.31-1.40
+// (61-71 ms against 45-54 ms) and memory_ratio 1.219 (33.5 MB) under a load average of 1.3. The
+// application object now takes as long as the yardstick's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
